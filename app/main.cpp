@@ -1,0 +1,18 @@
+#include "app/ErrorBox.h"
+#include "app/Globals.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    application.setApplicationName(velmo::ApplicationTitle());
+    application.setApplicationDisplayName(velmo::ApplicationTitle());
+    // The program ends when the main window closes, not when the last visible
+    // window goes: the main window is hidden while the wizard runs.
+    application.setQuitOnLastWindowClosed(false);
+
+    velmo::CreateForms();
+    const int result = application.exec();
+    velmo::DestroyForms();
+    return result;
+}
