@@ -1,5 +1,5 @@
-#include "core/Failure.h"
 #include "core/FileBytes.h"
+#include "core/Failure.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,8 +24,10 @@ private slots:
     void failures_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << "nothing.map" << "No such file or directory";
-        QTest::newRow("a folder") << "folder" << "Is a directory";
+        QTest::newRow("missing file") << "nothing.map"
+                                      << "No such file or directory";
+        QTest::newRow("a folder") << "folder"
+                                  << "Is a directory";
     }
 
     void failures() {
@@ -38,8 +40,9 @@ private slots:
             velmo::ReadFileBytes(path);
             QFAIL("no failure");
         } catch (const velmo::Failure& failure) {
-            QCOMPARE(QString::fromStdString(failure.what()),
-                     QString("Cannot open file \"%1\". %2").arg(QString::fromStdString(path), reason));
+            QCOMPARE(
+                QString::fromStdString(failure.what()),
+                QString("Cannot open file \"%1\". %2").arg(QString::fromStdString(path), reason));
         }
     }
 };
