@@ -1,13 +1,220 @@
 #include "app/Unit1.h"
 
 #include "app/ErrorBox.h"
+#include "app/Globals.h"
+#include "app/RegisteredOwner.h"
+#include "editing/ScriptEditor.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include <functional>
+
+namespace {
+
+// Client area of the window at design size, status bar included.
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 611;
+constexpr int kStatusBarHeight = 19;
+
+// The command buttons: a dark blue frame on a light face, highlighted while
+// the mouse is over them.
+const char* const kCommandButtonStyle =
+    "QPushButton { border: 1px solid rgb(0, 60, 116); background: rgb(244, 244, 240);"
+    " color: black; }"
+    "QPushButton:hover { border: 1px solid rgb(0, 90, 170); background: rgb(255, 240, 200); }"
+    "QPushButton:pressed { background: rgb(230, 220, 190); }"
+    "QPushButton:disabled { color: gray; }";
+const char* const kLightTextStyle = "QPushButton { color: rgb(40, 84, 140); }";
+
+// A splitter bar drawn as a raised grip.
+class BumpHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        const int x = width() / 2 - 1;
+        for (int y = height() / 2 - 20; y < height() / 2 + 20; y += 4) {
+            painter.setPen(light);
+            painter.drawPoint(x, y);
+            painter.setPen(dark);
+            painter.drawPoint(x + 1, y + 1);
+        }
+    }
+};
+
+class BumpSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new BumpHandle(orientation(), this); }
+};
+
+// The client area lays its anchored controls out again on every resize.
+class ClientArea : public QWidget {
+public:
+    ClientArea(std::function<void()> layout, QWidget* parent)
+        : QWidget(parent), layout_(std::move(layout)) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layout_(); }
+
+private:
+    std::function<void()> layout_;
+};
+
+QPushButton* CommandButton(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setStyleSheet(QLatin1String(kCommandButtonStyle));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(velmo::ApplicationTitle());
-    resize(800, 611);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    RzOpenDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Open, this);
+    RzOpenDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
+    RzSaveDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Save, this);
+    RzSaveDialog1->title = QStringLiteral("Save Script");
+    RzSaveDialog1->defaultExt = QStringLiteral(".ai");
+    RzSaveDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
+    OpenDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Open, this);
+    OpenDialog1->filter = QStringLiteral("Map|*.map");
+
+    buildControls();
+    buildMenu();
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    client_ = new ClientArea([this] { layoutClient(); }, this);
+    setCentralWidget(client_);
+
+    RzButton3 = CommandButton(QStringLiteral("New Script"), "RzButton3", client_);
+    RzButton3->setGeometry(6, 32, 75, 25);
+    RzButton1 = CommandButton(QStringLiteral("Open Script"), "RzButton1", client_);
+    RzButton1->setGeometry(87, 32, 75, 25);
+    RzButton1->setStyleSheet(QLatin1String(kCommandButtonStyle) + QLatin1String(kLightTextStyle));
+    RzButton2 = CommandButton(QStringLiteral("Save Script"), "RzButton2", client_);
+    RzButton2->setGeometry(168, 32, 75, 25);
+
+    RzStatusPane1 = new QLabel(QStringLiteral("Untitled_Script"), client_);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    RzStatusPane1->setGeometry(249, 37, 545, 20);
+
+    Button1 = new QPushButton(QStringLiteral("Open Map"), client_);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFocusPolicy(Qt::TabFocus);
+
+    RzPanel1 = new QFrame(client_);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    RzSplitter1 = new BumpSplitter(Qt::Horizontal, RzPanel1);
+    RzSplitter1->setObjectName(QStringLiteral("RzSplitter1"));
+    RzSplitter1->setHandleWidth(6);
+    RzSplitter1->setChildrenCollapsible(false);
+    SynEdit1 = new ScriptEditor(ScriptEditor::AiScriptSettings(), RzSplitter1);
+    SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
+    SynEdit2 = new ScriptEditor(ScriptEditor::LevelScriptSettings(), RzSplitter1);
+    SynEdit2->setObjectName(QStringLiteral("SynEdit2"));
+    RzSplitter1->addWidget(SynEdit1);
+    RzSplitter1->addWidget(SynEdit2);
+    // The left pane keeps its width; the right one takes every change.
+    RzSplitter1->setStretchFactor(0, 0);
+    RzSplitter1->setStretchFactor(1, 1);
+
+    RzStatusBar1 = new QStatusBar(this);
+    RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
+    RzStatusBar1->setSizeGripEnabled(true);
+    RzStatusBar1->setFixedHeight(kStatusBarHeight);
+    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    RzStatusPane2 = new QLabel(RzStatusBar1);
+    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
+    RzStatusPane2->setFixedWidth(100);
+    RzStatusPane3 = new QLabel(RzStatusBar1);
+    RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
+    RzStatusPane3->setFixedWidth(285);
+    RzStatusBar1->addWidget(RzStatusPane2);
+    RzStatusBar1->addWidget(RzStatusPane3);
+    setStatusBar(RzStatusBar1);
+
+    connect(RzButton3, &QPushButton::clicked, this, &TForm1::RzButton3Click);
+    connect(RzButton1, &QPushButton::clicked, this, &TForm1::RzButton1Click);
+    connect(RzButton2, &QPushButton::clicked, this, &TForm1::RzButton2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
+    connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
+
+    client_->resize(kClientWidth, kClientHeight - kStatusBarHeight);
+    layoutClient();
+    RzSplitter1->setSizes({340, 421});
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    New1 = File1->addAction(QStringLiteral("&New"));
+    New1->setObjectName(QStringLiteral("New1"));
+    New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Open1 = File1->addAction(QStringLiteral("&Open"));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Save1 = File1->addAction(QStringLiteral("&Save"));
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas1 = File1->addAction(QStringLiteral("Save &as"));
+    Saveas1->setObjectName(QStringLiteral("Saveas1"));
+    N1 = File1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = File1->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+
+    connect(New1, &QAction::triggered, this, &TForm1::New1Click);
+    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
+    // Exit closes the window, which passes through the close query.
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+}
+
+void TForm1::layoutClient() {
+    // Anchoring: "Open Map" keeps its distance to the right edge, the panel
+    // follows all four edges, everything else stays where it is.
+    const int width = client_->width();
+    const int height = client_->height();
+    Button1->setGeometry(width - 83, 8, 75, 25);
+    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), std::max(0, height - 69));
+    RzSplitter1->setGeometry(8, 8, std::max(0, RzPanel1->width() - 17),
+                             std::max(0, RzPanel1->height() - 17));
 }
 
 void TForm1::showCentred() {
@@ -18,3 +225,55 @@ void TForm1::showCentred() {
         move(frame.topLeft());
     }
 }
+
+void TForm1::FormCreate() {
+    GetRegisteredOwner(AuthorName);
+}
+
+void TForm1::FormShow() {}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    canClose = true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    velmo::RunCommand([&] { FormCloseQuery(canClose); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TForm1::RzButton1Click() {}
+
+void TForm1::Open1Click() {
+    RzButton1Click();
+}
+
+void TForm1::RzButton2Click() {}
+
+void TForm1::Save1Click() {
+    RzButton2Click();
+}
+
+void TForm1::Saveas1Click() {}
+
+void TForm1::RzButton3Click() {}
+
+void TForm1::New1Click() {
+    RzButton3Click();
+}
+
+void TForm1::SynEdit1Change() {}
+
+void TForm1::SynEdit2Change() {}
+
+void TForm1::Button1Click() {}

@@ -1,15 +1,98 @@
 #pragma once
 
+#include "app/FileDialog.h"
+
 #include <QMainWindow>
 
-// The main window: the script pair's two editors, the command buttons, the
-// file-name pane, the status bar and the File menu.
+#include <string>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class ScriptEditor;
+
+// The main window: the script pair's two editors side by side under a row of
+// command buttons, the file-name pane, the status bar and the File menu. It
+// also keeps, hidden, the map's lines and the two name lists of the last scan.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Shows the window centred on the screen.
     void showCentred();
+
+    // --- Visible controls
+    QPushButton* RzButton3 = nullptr; // "New Script"
+    QPushButton* RzButton1 = nullptr; // "Open Script"
+    QPushButton* RzButton2 = nullptr; // "Save Script"
+    QLabel* RzStatusPane1 = nullptr;  // the file-name pane
+    QPushButton* Button1 = nullptr;   // "Open Map"
+    QFrame* RzPanel1 = nullptr;
+    QSplitter* RzSplitter1 = nullptr;
+    ScriptEditor* SynEdit1 = nullptr; // the AI script (".ai")
+    ScriptEditor* SynEdit2 = nullptr; // the level script (".script")
+    QStatusBar* RzStatusBar1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr; // the modified marker
+    QLabel* RzStatusPane3 = nullptr; // the map scanner's activity
+
+    // --- The File menu
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Exit1 = nullptr;
+
+    // --- Hidden working storage: the map's lines and the last scan's names
+    std::vector<std::string> Memo1;
+    std::vector<std::string> ListBox1; // trigger names
+    std::vector<std::string> ListBox2; // AI names
+
+    // --- File dialogs
+    velmo::FileDialog* RzOpenDialog1 = nullptr;
+    velmo::FileDialog* RzSaveDialog1 = nullptr;
+    velmo::FileDialog* OpenDialog1 = nullptr;
+
+signals:
+    // The window has closed, which ends the program.
+    void closed();
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    // Asked before the window closes; `canClose` says whether it may.
+    void FormCloseQuery(bool& canClose);
+
+    void RzButton1Click();
+    void Open1Click();
+    void RzButton2Click();
+    void Save1Click();
+    void Saveas1Click();
+    void RzButton3Click();
+    void New1Click();
+    void SynEdit1Change();
+    void SynEdit2Change();
+    void Button1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void layoutClient();
+
+    QWidget* client_ = nullptr;
 };

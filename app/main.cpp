@@ -1,5 +1,6 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     application.setQuitOnLastWindowClosed(false);
 
     velmo::CreateForms();
+    QObject::connect(Form1, &TForm1::closed, &application, &QApplication::quit);
     const int result = application.exec();
     velmo::DestroyForms();
     return result;

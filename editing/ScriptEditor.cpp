@@ -1,0 +1,718 @@
+#include "editing/ScriptEditor.h"
+
+#include "core/FileBytes.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kTabWidth = 8;
+constexpr int kRightMarginColumn = 80;
+constexpr int kScrollColumns = 256;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+// The line numbers, painted beside the text: zero-padded in the AI-script
+// editor, plain in a fixed gutter in the level-script editor. The numbers sit
+// flush with the gutter's edges.
+class LineNumberGutter : public QWidget {
+public:
+    explicit LineNumberGutter(ScriptEditor* editor) : QWidget(editor), editor_(editor) {
+        setFont(ScriptEditor::GutterFont());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    int digitsShown() const {
+        const int lines =
+            std::max<long>(1, editor_->SendScintilla(QsciScintilla::SCI_GETLINECOUNT));
+        return std::max<int>(QString::number(lines).size(), editor_->settings().paddedDigits);
+    }
+
+    int preferredWidth() const {
+        if (editor_->settings().fixedGutterWidth > 0)
+            return editor_->settings().fixedGutterWidth;
+        return digitsShown() * fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::WindowText));
+        const ScriptEditor& e = *editor_;
+        const long lines = e.SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
+        const long first = e.SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+        const long shown = e.SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1;
+        const int padded = e.settings().paddedDigits > 0 ? digitsShown() : 0;
+        for (long line = first; line < std::min(lines, first + shown + 1); ++line) {
+            const long position = e.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+            const int y =
+                int(e.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position));
+            const int height = int(e.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, line));
+            painter.drawText(QRect(0, y, width(), height), Qt::AlignRight | Qt::AlignVCenter,
+                             ScriptEditor::LineNumberText(int(line + 1), padded));
+        }
+    }
+
+private:
+    ScriptEditor* editor_;
+};
+
+class ScriptEditor::QuietScope {
+public:
+    explicit QuietScope(ScriptEditor& editor) : editor_(editor) { ++editor_.quiet_; }
+    ~QuietScope() { --editor_.quiet_; }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    ScriptEditor& editor_;
+};
+
+ScriptEditor::Settings ScriptEditor::AiScriptSettings() {
+    Settings s;
+    s.paddedDigits = 3;
+    s.fixedGutterWidth = 0;
+    s.blockIndent = true;
+    s.homeToggles = true;
+    s.trimTrailingBlanks = true;
+    s.scrollPastLastLine = true;
+    s.rightMarginColour = QColor(128, 128, 128); // grey
+    return s;
+}
+
+ScriptEditor::Settings ScriptEditor::LevelScriptSettings() {
+    Settings s;
+    s.paddedDigits = 0;
+    s.fixedGutterWidth = 30;
+    s.blockIndent = false;
+    s.homeToggles = false;
+    s.trimTrailingBlanks = false;
+    s.scrollPastLastLine = false;
+    s.rightMarginColour = QColor(192, 192, 192); // silver
+    return s;
+}
+
+namespace {
+QFont CourierNew(int pointSize) {
+    QFont font(QStringLiteral("Courier New"), pointSize);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(pointSize);
+    }
+    return font;
+}
+} // namespace
+
+QFont ScriptEditor::TextFont() {
+    return CourierNew(10);
+}
+
+QFont ScriptEditor::GutterFont() {
+    return CourierNew(8);
+}
+
+QString ScriptEditor::LineNumberText(int number, int paddedDigits) {
+    return QString::number(number).rightJustified(paddedDigits, QLatin1Char('0'));
+}
+
+ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
+    : QsciScintilla(parent), settings_(settings) {
+    setUtf8(false);
+    setFont(TextFont());
+
+    // Scintilla's own margins are not used: the gutter widget draws the numbers.
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    gutter_ = new LineNumberGutter(this);
+
+    setTabWidth(kTabWidth);
+    setIndentationWidth(0); // indent by the tab width
+    setIndentationsUseTabs(false);
+    // Indentation of a new line is done here (the nearest non-blank line
+    // above counts), so QScintilla's own is off.
+    setAutoIndent(false);
+    setTabIndents(true);
+    setBackspaceUnindents(false);
+
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  static_cast<unsigned long>(SCVS_USERACCESSIBLE | SCVS_RECTANGULARSELECTION));
+    SendScintilla(SCI_SETENDATLASTLINE, static_cast<unsigned long>(!settings_.scrollPastLastLine));
+    setEdgeMode(EdgeLine);
+    setEdgeColumn(kRightMarginColumn);
+    setEdgeColor(settings_.rightMarginColour);
+
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setScrollWidth(kScrollColumns * QFontMetrics(TextFont()).horizontalAdvance(QLatin1Char('W')));
+    // Lines longer than the range still stay reachable.
+    setScrollWidthTracking(true);
+
+    setEolMode(EolWindows);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::onModified);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { gutter_->update(); });
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        QToolTip::showText(QCursor::pos(), QStringLiteral("Line %1").arg(value + 1), this);
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+    updateGutter();
+}
+
+ScriptEditor::~ScriptEditor() = default;
+
+// ---------------------------------------------------------------- gutter
+
+void ScriptEditor::updateGutter() {
+    const int width = gutter_->preferredWidth();
+    if (viewportMargins().left() != width)
+        setViewportMargins(width, 0, 0, 0);
+    const QRect area = contentsRect();
+    gutter_->setGeometry(area.left(), area.top(), width, viewport()->height());
+    gutter_->update();
+}
+
+int ScriptEditor::gutterWidth() const {
+    return viewportMargins().left();
+}
+
+void ScriptEditor::resizeEvent(QResizeEvent* event) {
+    QsciScintilla::resizeEvent(event);
+    updateGutter();
+}
+
+// ---------------------------------------------------------------- text access
+
+QByteArray ScriptEditor::bytes() const {
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data, length);
+}
+
+std::vector<std::string> ScriptEditor::lineList() const {
+    const QByteArray text = bytes();
+    return velmo::SplitScriptLines(std::string_view(text.constData(), text.size()));
+}
+
+QByteArray ScriptEditor::fileBytes() const {
+    const QByteArray text = bytes();
+    const std::string normalised =
+        velmo::NormaliseLineEnds(std::string_view(text.constData(), text.size()), lineEndStyle_);
+    return QByteArray(normalised.data(), qsizetype(normalised.size()));
+}
+
+QByteArray ScriptEditor::lineBytes(int line) const {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data + start, end - start);
+}
+
+int ScriptEditor::lineLength(int line) const {
+    return int(SendScintilla(SCI_GETLINEENDPOSITION, line) -
+               SendScintilla(SCI_POSITIONFROMLINE, line));
+}
+
+void ScriptEditor::setLineEndStyle(velmo::LineEndStyle style) {
+    lineEndStyle_ = style;
+    switch (style) {
+    case velmo::LineEndStyle::CRLF:
+        setEolMode(EolWindows);
+        break;
+    case velmo::LineEndStyle::LF:
+        setEolMode(EolUnix);
+        break;
+    case velmo::LineEndStyle::CR:
+        setEolMode(EolMac);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- editor operations
+
+void ScriptEditor::setDocumentBytes(const QByteArray& text) {
+    QuietScope quiet(*this);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    if (!text.isEmpty())
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    touchedFirst_ = touchedLast_ = -1;
+    noLines_ = text.isEmpty();
+    updateGutter();
+}
+
+void ScriptEditor::loadFromFile(const QString& path) {
+    const std::string content = velmo::ReadFileBytes(velmo::LocalPath(path));
+    setDocumentBytes(QByteArray(content.data(), qsizetype(content.size())));
+    setLineEndStyle(velmo::DetectLineEndStyle(content));
+}
+
+void ScriptEditor::saveToFile(const QString& path) const {
+    velmo::WriteFileSafely(path, fileBytes());
+}
+
+void ScriptEditor::addLine(const QByteArray& line) {
+    QuietScope quiet(*this);
+    QByteArray text;
+    if (!noLines_)
+        text = QByteArray(velmo::LineEndBytes(lineEndStyle_).data(),
+                          qsizetype(velmo::LineEndBytes(lineEndStyle_).size()));
+    text += line;
+    noLines_ = false;
+    // No undo step: the history could not be replayed over a line it never saw.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    if (!text.isEmpty())
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    updateGutter();
+}
+
+void ScriptEditor::clearAll() {
+    setDocumentBytes(QByteArray());
+    SendScintilla(SCI_MARKERDELETEALL, static_cast<unsigned long>(-1));
+}
+
+void ScriptEditor::replaceSelectionText(const QByteArray& text) {
+    runEditCommand(
+        [&] {
+            const long caret = SendScintilla(SCI_GETCURRENTPOS);
+            const long anchor = SendScintilla(SCI_GETANCHOR);
+            if (caret != anchor) {
+                const long start = std::min(caret, anchor);
+                SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                              std::max(caret, anchor));
+                SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()),
+                              text.constData());
+                SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + text.size()));
+            } else {
+                insertAtCaret(text);
+            }
+        },
+        true);
+}
+
+// ---------------------------------------------------------------- caret
+
+long ScriptEditor::caretPosition() const {
+    return SendScintilla(SCI_GETCURRENTPOS);
+}
+
+int ScriptEditor::caretVirtualSpace() const {
+    return int(SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL));
+}
+
+int ScriptEditor::caretLine() const {
+    return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caretPosition())));
+}
+
+int ScriptEditor::caretColumn() const {
+    return int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(caretPosition()))) +
+           caretVirtualSpace();
+}
+
+void ScriptEditor::setCaretPosition(long position, int virtualSpace, bool keepAnchor) {
+    if (keepAnchor) {
+        const long anchor = SendScintilla(SCI_GETANCHOR);
+        const long anchorVirtual = SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0UL);
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(position), anchor);
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, anchorVirtual);
+    } else {
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    }
+    SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, virtualSpace);
+    if (!keepAnchor)
+        SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, virtualSpace);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void ScriptEditor::setCaret(int line, int column) {
+    const long position =
+        SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(column));
+    const int reached = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(position)));
+    setCaretPosition(position, std::max(0, column - reached), false);
+}
+
+void ScriptEditor::insertAtCaret(const QByteArray& text) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+    long position = caretPosition();
+    const int virtualSpace = caretVirtualSpace();
+    QByteArray insertion(virtualSpace, ' ');
+    insertion += text;
+    if (!insertion.isEmpty()) {
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(position), position);
+        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(insertion.size()),
+                      insertion.constData());
+    }
+    position += insertion.size();
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position));
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+// ---------------------------------------------------------------- change tracking
+
+void ScriptEditor::onModified(int position, int type, const char*, int, int linesAdded, int, int,
+                              int, int, int) {
+    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    if (quiet_ > 0)
+        return;
+    if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
+        touchedFirst_ = touchedLast_ = -1;
+    } else if (settings_.trimTrailingBlanks && (type & SC_PERFORMED_USER)) {
+        const int line =
+            int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+        const int last = line + std::max(0, linesAdded);
+        touchedFirst_ = touchedFirst_ < 0 ? line : std::min(touchedFirst_, line);
+        touchedLast_ = std::max(touchedLast_, last);
+    }
+    noLines_ = false;
+    if (linesAdded != 0)
+        updateGutter();
+    emit changed();
+}
+
+void ScriptEditor::runEditCommand(const std::function<void()>& command, bool group) {
+    if (!settings_.trimTrailingBlanks) {
+        command();
+        return;
+    }
+    if (group)
+        SendScintilla(SCI_BEGINUNDOACTION);
+    command();
+    trimTouchedLines();
+    if (group)
+        SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void ScriptEditor::trimTouchedLines() {
+    if (touchedFirst_ < 0)
+        return;
+    const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+    const int first = std::min(touchedFirst_, lines - 1);
+    const int last = std::min(touchedLast_, lines - 1);
+    touchedFirst_ = touchedLast_ = -1;
+
+    const long caret = caretPosition();
+    const int caretVirtual = caretVirtualSpace();
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    long newCaret = caret;
+    int newVirtual = caretVirtual;
+    long newAnchor = anchor;
+    bool trimmed = false;
+
+    // From the last line up, so the positions of earlier lines stay valid.
+    for (int line = last; line >= first; --line) {
+        const QByteArray text = lineBytes(line);
+        int keep = int(text.size());
+        while (keep > 0 && IsBlank(text[keep - 1]))
+            --keep;
+        if (keep == text.size())
+            continue;
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+        const long from = start + keep;
+        const long removed = text.size() - keep;
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), removed);
+        trimmed = true;
+        // The caret keeps its column: beyond the new line end as virtual space.
+        if (newCaret > from + removed) {
+            newCaret -= removed;
+        } else if (newCaret > from) {
+            newVirtual += int(newCaret - from);
+            newCaret = from;
+        }
+        if (newAnchor > from + removed)
+            newAnchor -= removed;
+        else if (newAnchor > from)
+            newAnchor = from;
+    }
+    if (!trimmed)
+        return;
+    if (newAnchor == newCaret) {
+        setCaretPosition(newCaret, newVirtual, false);
+    } else {
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(newCaret), newAnchor);
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, newVirtual);
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+bool ScriptEditor::focusNextPrevChild(bool) {
+    // Tab is the editor's key; it never moves the focus.
+    return false;
+}
+
+namespace {
+
+bool TextMayLeaveTrailingBlanks(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Insert:
+        return event->modifiers() & Qt::ShiftModifier; // paste
+    default:
+        break;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Undo and redo are not edits of lines; everything else that Ctrl
+        // does to the text (paste, cut, line commands) may be.
+        return event->key() != Qt::Key_Z && event->key() != Qt::Key_Y &&
+               event->key() != Qt::Key_C && event->key() != Qt::Key_A;
+    }
+    return false;
+}
+
+} // namespace
+
+void ScriptEditor::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shiftOnly = modifiers == Qt::ShiftModifier;
+    const bool none = modifiers == Qt::NoModifier;
+    const int key = event->key();
+
+    bool handled = false;
+    if (key == Qt::Key_Tab && none) {
+        runEditCommand([&] { handled = handleTab(false); }, true);
+    } else if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && shiftOnly)) {
+        runEditCommand([&] { handled = handleTab(true); }, true);
+    } else if (key == Qt::Key_Backspace && none) {
+        runEditCommand([&] { handled = handleBackspace(); }, backspaceMayLeaveTrailingBlanks());
+    } else if (key == Qt::Key_Home && (none || shiftOnly)) {
+        handled = handleHome(shiftOnly);
+    } else if (key == Qt::Key_End && (none || shiftOnly)) {
+        handled = handleEnd(shiftOnly);
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (none || shiftOnly)) {
+        runEditCommand([&] { handleNewLine(); }, true);
+        handled = true;
+    } else if (key == Qt::Key_Space && (none || shiftOnly) && settings_.trimTrailingBlanks) {
+        handled = moveCaretBeyondText(caretLine(), caretColumn() + 1);
+    }
+    if (handled) {
+        event->accept();
+        return;
+    }
+
+    bool group = false;
+    if (settings_.trimTrailingBlanks) {
+        group = TextMayLeaveTrailingBlanks(event);
+        if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' ')) {
+            const QByteArray line = lineBytes(caretLine());
+            group =
+                !SendScintilla(SCI_GETSELECTIONEMPTY) || (!line.isEmpty() && IsBlank(line.back()));
+        }
+    }
+    runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
+}
+
+void ScriptEditor::inputMethodEvent(QInputMethodEvent* event) {
+    runEditCommand([&] { QsciScintilla::inputMethodEvent(event); }, true);
+}
+
+void ScriptEditor::dropEvent(QDropEvent* event) {
+    runEditCommand([&] { QsciScintilla::dropEvent(event); }, true);
+}
+
+int ScriptEditor::indentationOf(const QByteArray& text) const {
+    int column = 0;
+    for (char c : text) {
+        if (c == ' ')
+            ++column;
+        else if (c == '\t')
+            column = (column / kTabWidth + 1) * kTabWidth;
+        else
+            break;
+    }
+    return column;
+}
+
+int ScriptEditor::smartTabColumn(int line, int column) const {
+    // The start of the next word, below it, in the nearest line above that
+    // reaches past the caret's column.
+    for (int above = line - 1; above >= 0; --above) {
+        const QByteArray text = lineBytes(above);
+        // Expand tabs so columns compare as shown.
+        QByteArray shown;
+        for (char c : text) {
+            if (c == '\t')
+                shown.append(kTabWidth - shown.size() % kTabWidth, ' ');
+            else
+                shown.append(c);
+        }
+        if (shown.size() <= column)
+            continue;
+        int i = column;
+        while (i < shown.size() && !IsBlank(shown[i]))
+            ++i;
+        while (i < shown.size() && IsBlank(shown[i]))
+            ++i;
+        if (i < shown.size() && i > column)
+            return i;
+    }
+    return (column / kTabWidth + 1) * kTabWidth;
+}
+
+bool ScriptEditor::handleTab(bool backwards) {
+    const bool hasSelection = !SendScintilla(SCI_GETSELECTIONEMPTY);
+    if (backwards) {
+        if (settings_.blockIndent) {
+            SendScintilla(SCI_BACKTAB);
+            return true;
+        }
+        const int column = caretColumn();
+        setCaret(caretLine(), column > 0 ? (column - 1) / kTabWidth * kTabWidth : 0);
+        return true;
+    }
+    if (hasSelection) {
+        const long caret = caretPosition();
+        const long anchor = SendScintilla(SCI_GETANCHOR);
+        const long firstLine = SendScintilla(SCI_LINEFROMPOSITION,
+                                             static_cast<unsigned long>(std::min(caret, anchor)));
+        const long lastLine = SendScintilla(SCI_LINEFROMPOSITION,
+                                            static_cast<unsigned long>(std::max(caret, anchor)));
+        if (settings_.blockIndent && firstLine != lastLine) {
+            SendScintilla(SCI_TAB);
+            return true;
+        }
+        // Otherwise the selection is replaced by the blanks of one Tab.
+        SendScintilla(SCI_REPLACESEL, "");
+    }
+    const int line = caretLine();
+    const int column = caretColumn();
+    const int target = smartTabColumn(line, column);
+    // Blanks at the end of the text would be trimmed at once, so there the
+    // caret just moves on beyond the line end.
+    if (settings_.trimTrailingBlanks && moveCaretBeyondText(line, target))
+        return true;
+    insertAtCaret(QByteArray(target - column, ' '));
+    return true;
+}
+
+bool ScriptEditor::handleBackspace() {
+    if (!SendScintilla(SCI_GETSELECTIONEMPTY) || caretVirtualSpace() > 0)
+        return false;
+    const int line = caretLine();
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long caret = caretPosition();
+    const QByteArray before = lineBytes(line).left(int(caret - lineStart));
+    if (before.isEmpty() || !std::all_of(before.begin(), before.end(), IsBlank))
+        return false;
+    // Back to the indentation of the nearest line above that is indented less.
+    const int column = caretColumn();
+    int target = 0;
+    for (int above = line - 1; above >= 0; --above) {
+        const QByteArray text = lineBytes(above);
+        if (std::all_of(text.begin(), text.end(), IsBlank))
+            continue;
+        const int indentation = indentationOf(text);
+        if (indentation < column) {
+            target = indentation;
+            break;
+        }
+    }
+    const long from = SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(target));
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), caret - from);
+    return true;
+}
+
+bool ScriptEditor::handleHome(bool extend) {
+    if (settings_.homeToggles)
+        return false; // QScintilla's Home already toggles (first non-blank, column 1)
+    SendScintilla(extend ? SCI_HOMEEXTEND : SCI_HOME);
+    return true;
+}
+
+bool ScriptEditor::handleEnd(bool extend) {
+    const int line = caretLine();
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const QByteArray text = lineBytes(line);
+    int keep = int(text.size());
+    while (keep > 0 && IsBlank(text[keep - 1]))
+        --keep;
+    const long lastNonBlank = lineStart + keep;
+    const long lineEnd = lineStart + text.size();
+    const bool atLastNonBlank = caretPosition() == lastNonBlank && caretVirtualSpace() == 0;
+    setCaretPosition(atLastNonBlank ? lineEnd : lastNonBlank, 0, extend);
+    return true;
+}
+
+void ScriptEditor::handleNewLine() {
+    SendScintilla(SCI_NEWLINE);
+    const int line = caretLine();
+    // The new line takes the indentation of the nearest non-blank line above.
+    int indentation = 0;
+    for (int above = line - 1; above >= 0; --above) {
+        const QByteArray text = lineBytes(above);
+        if (!std::all_of(text.begin(), text.end(), IsBlank) || !settings_.trimTrailingBlanks) {
+            indentation = indentationOf(text);
+            break;
+        }
+    }
+    if (indentation == 0)
+        return;
+    if (settings_.trimTrailingBlanks && lineLength(line) == 0)
+        setCaretPosition(caretPosition(), indentation, false);
+    else
+        insertAtCaret(QByteArray(indentation, ' '));
+}
+
+bool ScriptEditor::moveCaretBeyondText(int line, int column) {
+    if (!SendScintilla(SCI_GETSELECTIONEMPTY))
+        return false;
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const QByteArray text = lineBytes(line);
+    const QByteArray rest = text.mid(int(caretPosition() - lineStart));
+    if (!std::all_of(rest.begin(), rest.end(), IsBlank))
+        return false;
+    int keep = int(text.size());
+    while (keep > 0 && IsBlank(text[keep - 1]))
+        --keep;
+    // The line is being edited, so its trailing blanks go.
+    if (keep < text.size())
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart + keep),
+                      long(text.size() - keep));
+    const long end = lineStart + keep;
+    const int endColumn = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(end)));
+    setCaretPosition(end, std::max(0, column - endColumn), false);
+    return true;
+}
+
+bool ScriptEditor::backspaceMayLeaveTrailingBlanks() const {
+    // Consecutive Backspaces stay one undo step; only a Backspace that leaves
+    // blanks at the end of the text is grouped with their trimming.
+    if (!settings_.trimTrailingBlanks)
+        return false;
+    const int line = caretLine();
+    const long offset = caretPosition() - SendScintilla(SCI_POSITIONFROMLINE, line);
+    const QByteArray text = lineBytes(line);
+    const QByteArray rest = text.mid(int(offset));
+    if (!std::all_of(rest.begin(), rest.end(), IsBlank))
+        return false;
+    return !rest.isEmpty() || (offset >= 2 && IsBlank(text[int(offset) - 2])) ||
+           !SendScintilla(SCI_GETSELECTIONEMPTY);
+}

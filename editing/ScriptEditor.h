@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/ScriptFile.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFont>
+
+#include <string>
+#include <vector>
+
+class LineNumberGutter;
+
+// The script editor: one class for the AI-script editor (left) and the
+// level-script editor (right), which differ only in the settings below. The
+// document holds bytes exactly as the file has them (8-bit, no decoding).
+class ScriptEditor : public QsciScintilla {
+    Q_OBJECT
+
+public:
+    struct Settings {
+        // Line numbers padded with zeros to at least this many digits; the
+        // gutter grows with the digits shown. 0: unpadded numbers.
+        int paddedDigits = 0;
+        // A fixed gutter width in pixels; 0: the width follows the digits.
+        int fixedGutterWidth = 0;
+        // Tab and Shift+Tab indent and unindent a selected block.
+        bool blockIndent = false;
+        // Home toggles between the first non-blank character and column 1
+        // (otherwise Home goes to column 1).
+        bool homeToggles = false;
+        // Trailing blanks are trimmed from every line the user edits.
+        bool trimTrailingBlanks = false;
+        // The view may scroll a page past the last line.
+        bool scrollPastLastLine = false;
+        // Colour of the right-margin line at column 80.
+        QColor rightMarginColour;
+    };
+
+    // The left editor's settings (the AI script) and the right editor's.
+    static Settings AiScriptSettings();
+    static Settings LevelScriptSettings();
+
+    explicit ScriptEditor(const Settings& settings, QWidget* parent = nullptr);
+    ~ScriptEditor() override;
+
+    const Settings& settings() const { return settings_; }
+
+    // "Courier New" 10 pt, or the system's fixed font where it is missing.
+    static QFont TextFont();
+    // The same family at 8 pt, for the line numbers.
+    static QFont GutterFont();
+
+    // --- Editor operations the windows rely on ---
+
+    // Replaces the whole text by the file's bytes and remembers the file's
+    // line-end style; empties undo and redo and puts the caret at line 1,
+    // column 1. Throws Failure (`Cannot open file ...`) and then leaves the
+    // editor as it was.
+    void loadFromFile(const QString& path);
+    // Writes the lines joined by the remembered line-end style, with no line
+    // end after the last line, replacing the file safely. Throws Failure.
+    void saveToFile(const QString& path) const;
+    // Appends a line at the end, stored unchanged; records no undo step.
+    void addLine(const QByteArray& line);
+    // Empties the text, the marks, the undo and redo history and the
+    // editor's own modified state. The line-end style stays.
+    void clearAll();
+    // Replaces the selection by `text`, or inserts it at the caret when
+    // nothing is selected (a caret beyond the line end first fills the line
+    // with blanks up to it), as one undoable edit. The caret ends after the
+    // text with nothing selected. Fires `changed`.
+    void replaceSelectionText(const QByteArray& text);
+
+    // The whole document, every byte as stored.
+    QByteArray bytes() const;
+    // The text as a line list by the file format's reading rule.
+    std::vector<std::string> lineList() const;
+    // The bytes that saving writes.
+    QByteArray fileBytes() const;
+
+    velmo::LineEndStyle lineEndStyle() const { return lineEndStyle_; }
+    void setLineEndStyle(velmo::LineEndStyle style);
+
+    // The caret as (line, column) counted in characters, virtual space
+    // beyond the line end included.
+    int caretLine() const;
+    int caretColumn() const;
+    // Puts the caret at (line, column), beyond the line end as virtual space
+    // when the line is shorter.
+    void setCaret(int line, int column);
+
+    // Width of the line-number gutter in pixels.
+    int gutterWidth() const;
+
+    // The text of a gutter entry for line number `number` (1-based).
+    static QString LineNumberText(int number, int paddedDigits);
+
+signals:
+    // Fires after every change that the editor records for undo: typing,
+    // deleting, pasting, drag and drop, undo, redo and replaceSelectionText;
+    // never for loading, clearing or adding lines.
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class LineNumberGutter;
+
+    // Programmatic changes (load, clear, add line) run inside this guard:
+    // they neither fire `changed` nor count as edited lines.
+    class QuietScope;
+
+    void onModified(int position, int type, const char* text, int length, int linesAdded, int line,
+                    int, int, int, int);
+    void setDocumentBytes(const QByteArray& bytes);
+    void updateGutter();
+
+    // Key handling of the settings that QScintilla lacks.
+    bool handleTab(bool backwards);
+    bool handleBackspace();
+    bool handleHome(bool extend);
+    bool handleEnd(bool extend);
+    void handleNewLine();
+    // With trimming: when only blanks follow the caret, trims them and puts
+    // the caret at `column` beyond the line end; false when text follows.
+    bool moveCaretBeyondText(int line, int column);
+    bool backspaceMayLeaveTrailingBlanks() const;
+
+    // A user command that may leave trailing blanks runs as one undo step
+    // whose last part trims the lines it touched.
+    void runEditCommand(const std::function<void()>& command, bool group);
+    void trimTouchedLines();
+
+    QByteArray lineBytes(int line) const;
+    int lineLength(int line) const; // without its line end
+    int indentationOf(const QByteArray& text) const;
+    int smartTabColumn(int line, int column) const;
+    void insertAtCaret(const QByteArray& text);
+    int caretVirtualSpace() const;
+    long caretPosition() const;
+    void setCaretPosition(long position, int virtualSpace, bool keepAnchor);
+
+    Settings settings_;
+    velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
+    LineNumberGutter* gutter_ = nullptr;
+    int quiet_ = 0;
+    // An empty document after clearing or loading an empty file has no
+    // lines; the first added line then needs no line end before it.
+    bool noLines_ = true;
+    int touchedFirst_ = -1;
+    int touchedLast_ = -1;
+};

@@ -1,0 +1,68 @@
+#include "app/ScriptFile.h"
+#include "core/Failure.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using velmo::LineEndStyle;
+using Lines = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(LineEndStyle)
+Q_DECLARE_METATYPE(Lines)
+
+class ScriptFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reading_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<LineEndStyle>("style");
+        // clang-format off
+        QTest::newRow("empty file")        << QByteArray()              << Lines{}                << LineEndStyle::CRLF;
+        QTest::newRow("no line end")       << QByteArray("abc")         << Lines{"abc"}           << LineEndStyle::CRLF;
+        QTest::newRow("CR LF, final")      << QByteArray("a\r\nb\r\n")  << Lines{"a", "b", ""}    << LineEndStyle::CRLF;
+        QTest::newRow("LF")                << QByteArray("a\nb")        << Lines{"a", "b"}        << LineEndStyle::LF;
+        QTest::newRow("CR")                << QByteArray("a\r\rb\r")    << Lines{"a", "", "b", ""} << LineEndStyle::CR;
+        QTest::newRow("mixture")           << QByteArray("a\nb\rc")     << Lines{"a", "b", "c"}   << LineEndStyle::CRLF;
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb")      << Lines{"a", "", "b"}    << LineEndStyle::CRLF;
+        QTest::newRow("only a line end")   << QByteArray("\n")          << Lines{"", ""}          << LineEndStyle::LF;
+        // clang-format on
+    }
+    void reading() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Lines, lines);
+        QFETCH(LineEndStyle, style);
+        const std::string_view view(bytes.constData(), bytes.size());
+        QCOMPARE(velmo::SplitScriptLines(view), lines);
+        QCOMPARE(velmo::DetectLineEndStyle(view), style);
+        const std::string joined = velmo::JoinScriptLines(lines, style);
+        QCOMPARE(velmo::NormaliseLineEnds(view, style), joined);
+    }
+
+    void writingReplacesTheFile() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("a.ai");
+        velmo::WriteFileSafely(path, "old");
+        velmo::WriteFileSafely(path, "new\r\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.ai"});
+    }
+
+    void writingIntoAMissingFolder() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("missing/a.ai");
+        try {
+            velmo::WriteFileSafely(path, "x");
+            QFAIL("no failure");
+        } catch (const velmo::Failure& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()),
+                     "Cannot create file \"" + path + "\". No such file or directory");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ScriptFileTest)
+#include "ScriptFileTest.moc"

@@ -1,0 +1,324 @@
+#include "editing/ScriptEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+using Operation = std::function<void(ScriptEditor&, const QString& folder)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class ScriptEditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window_;
+    ScriptEditor* left_ = nullptr;
+    ScriptEditor* right_ = nullptr;
+
+    ScriptEditor* editor(bool left) { return left ? left_ : right_; }
+
+private slots:
+    void init() {
+        window_ = std::make_unique<QWidget>();
+        left_ = new ScriptEditor(ScriptEditor::AiScriptSettings(), window_.get());
+        right_ = new ScriptEditor(ScriptEditor::LevelScriptSettings(), window_.get());
+        left_->setGeometry(0, 0, 340, 400);
+        right_->setGeometry(346, 0, 421, 400);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void documentHoldsBytes() {
+        QVERIFY(!left_->isUtf8());
+        QVERIFY(!right_->isUtf8());
+    }
+
+    // Typing in both editors: what each setting makes of the keys.
+    void typing_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("keys"); // characters; \t Tab, \n Enter, \b Backspace
+        QTest::addColumn<QByteArray>("text");
+        // clang-format off
+        QTest::newRow("tab inserts blanks to the next stop, left") << true  << "ab\tc" << QByteArray("ab      c");
+        QTest::newRow("tab inserts blanks to the next stop, right") << false << "ab\tc" << QByteArray("ab      c");
+        QTest::newRow("tab at a line end, left: trimmed")      << true  << "ab\t"   << QByteArray("ab");
+        QTest::newRow("tab at a line end, right: kept")        << false << "ab\t"   << QByteArray("ab      ");
+        QTest::newRow("blanks before a line end, left")        << true  << "abc   \nx" << QByteArray("abc\r\nx");
+        QTest::newRow("blanks before a line end, right")       << false << "abc   \nx" << QByteArray("abc   \r\nx");
+        QTest::newRow("blank between words stays, left")       << true  << "a b"    << QByteArray("a b");
+        QTest::newRow("backspace leaving a blank at the end")  << true  << "a bc\b\b" << QByteArray("a");
+        QTest::newRow("new line takes the indentation, left")  << true  << "    x\ny" << QByteArray("    x\r\n    y");
+        QTest::newRow("new line takes the indentation, right") << false << "    x\ny" << QByteArray("    x\r\n    y");
+        QTest::newRow("indentation over an empty line, left")  << true  << "    x\n\ny" << QByteArray("    x\r\n\r\n    y");
+        QTest::newRow("smart tab below the next word above")   << false << "abc def\n\tx" << QByteArray("abc def\r\n    x");
+        QTest::newRow("smart tab delete to the indentation")   << false << "  a\n    b\n\bx" << QByteArray("  a\r\n      b\r\n  x");
+        // clang-format on
+    }
+
+    void typing() {
+        QFETCH(bool, left);
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, text);
+        ScriptEditor* e = editor(left);
+        e->setFocus();
+        for (QChar c : keys) {
+            if (c == '\t')
+                QTest::keyClick(e, Qt::Key_Tab);
+            else if (c == '\n')
+                QTest::keyClick(e, Qt::Key_Return);
+            else if (c == '\b')
+                QTest::keyClick(e, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(e, QString(c));
+        }
+        QCOMPARE(e->bytes(), text);
+        QVERIFY(e->hasFocus());
+    }
+
+    void tabKeepsTheFocus_data() {
+        QTest::addColumn<bool>("left");
+        QTest::newRow("left") << true;
+        QTest::newRow("right") << false;
+    }
+    void tabKeepsTheFocus() {
+        QFETCH(bool, left);
+        ScriptEditor* e = editor(left);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Tab);
+        QTest::keyClick(e, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QVERIFY(e->hasFocus());
+        QCOMPARE(e->caretColumn(), 8);
+    }
+
+    void typingUndoesAsOneStep_data() { tabKeepsTheFocus_data(); }
+    void typingUndoesAsOneStep() {
+        QFETCH(bool, left);
+        ScriptEditor* e = editor(left);
+        e->setFocus();
+        QTest::keyClicks(e, "hello world");
+        QCOMPARE(e->bytes(), QByteArray("hello world"));
+        e->undo();
+        QCOMPARE(e->bytes(), QByteArray());
+    }
+
+    void homeAndEnd_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("columns"); // after each press
+        // clang-format off
+        QTest::newRow("home toggles, left")        << true  << int(Qt::Key_Home) << 6 << QList<int>{2, 0, 2};
+        QTest::newRow("home goes to column 1, right") << false << int(Qt::Key_Home) << 6 << QList<int>{0, 0};
+        QTest::newRow("end toggles, right")        << false << int(Qt::Key_End)  << 0 << QList<int>{5, 8, 5};
+        QTest::newRow("end from beyond the line")  << false << int(Qt::Key_End)  << 12 << QList<int>{5, 8};
+        // clang-format on
+    }
+    void homeAndEnd() {
+        QFETCH(bool, left);
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(QList<int>, columns);
+        ScriptEditor* e = editor(left);
+        e->replaceSelectionText(left ? "  abc" : "  abc   ");
+        e->setCaret(0, from);
+        for (int column : columns) {
+            QTest::keyClick(e, Qt::Key(key));
+            QCOMPARE(e->caretColumn(), column);
+        }
+    }
+
+    void caretMovesPastTheLineEnd() {
+        right_->replaceSelectionText("ab");
+        right_->setCaret(0, 10);
+        QCOMPARE(right_->caretColumn(), 10);
+        QTest::keyClicks(right_, "x");
+        QCOMPARE(right_->bytes(), QByteArray("ab        x"));
+    }
+
+    void replaceSelectionFillsVirtualSpace() {
+        left_->replaceSelectionText("trigger gate_2");
+        left_->replaceSelectionText(" {");
+        left_->replaceSelectionText(" ");
+        left_->replaceSelectionText("}");
+        QCOMPARE(left_->bytes(), QByteArray("trigger gate_2 { }"));
+        left_->setSelection(0, 0, 0, 7);
+        left_->replaceSelectionText("alertentity");
+        QCOMPARE(left_->bytes(), QByteArray("alertentity gate_2 { }"));
+        QCOMPARE(left_->caretColumn(), 11);
+        QVERIFY(!left_->hasSelectedText());
+    }
+
+    void lineNumbers_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("padded") << 7 << 3 << "007";
+        QTest::newRow("padded, wider") << 12345 << 3 << "12345";
+        QTest::newRow("plain") << 7 << 0 << "7";
+    }
+    void lineNumbers() {
+        QFETCH(int, number);
+        QFETCH(int, digits);
+        QFETCH(QString, text);
+        QCOMPARE(ScriptEditor::LineNumberText(number, digits), text);
+    }
+
+    void gutterWidths() {
+        const int leftNarrow = left_->gutterWidth();
+        QCOMPARE(right_->gutterWidth(), 30);
+        QByteArray many;
+        for (int i = 0; i < 12000; ++i)
+            many += "x\n";
+        for (ScriptEditor* e : {left_, right_}) {
+            e->setFocus();
+            QApplication::clipboard()->setText(QString::fromLatin1(many));
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        }
+        QVERIFY(left_->gutterWidth() > leftNarrow);
+        QCOMPARE(right_->gutterWidth(), 30);
+    }
+
+    // Which operations fire the change signal: every edit recorded for
+    // undo, never loading, clearing or adding lines.
+    void changeSignal_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<bool>("fires");
+        // clang-format off
+        QTest::newRow("typing") << Operation([](ScriptEditor& e, const QString&) { QTest::keyClicks(&e, "x"); }) << true;
+        QTest::newRow("deleting") << Operation([](ScriptEditor& e, const QString&) { e.setCaret(0, 2); QTest::keyClick(&e, Qt::Key_Backspace); }) << true;
+        QTest::newRow("pasting") << Operation([](ScriptEditor& e, const QString&) { QApplication::clipboard()->setText("p"); QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); }) << true;
+        QTest::newRow("undo") << Operation([](ScriptEditor& e, const QString&) { e.undo(); }) << true;
+        QTest::newRow("redo") << Operation([](ScriptEditor& e, const QString&) { e.undo(); e.redo(); }) << true;
+        QTest::newRow("replace selection") << Operation([](ScriptEditor& e, const QString&) { e.replaceSelectionText("r"); }) << true;
+        QTest::newRow("drag and drop") << Operation([](ScriptEditor& e, const QString&) {
+            QMimeData data; data.setText("d");
+            const QPoint at(40, 5);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e.viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e.viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e.viewport(), &drop); }) << true;
+        QTest::newRow("loading a file") << Operation([](ScriptEditor& e, const QString& folder) { e.loadFromFile(folder + "/s.ai"); }) << false;
+        QTest::newRow("clearing") << Operation([](ScriptEditor& e, const QString&) { e.clearAll(); }) << false;
+        QTest::newRow("adding a line") << Operation([](ScriptEditor& e, const QString&) { e.addLine("added"); }) << false;
+        QTest::newRow("moving the caret") << Operation([](ScriptEditor& e, const QString&) { QTest::keyClick(&e, Qt::Key_End); }) << false;
+        // clang-format on
+    }
+    void changeSignal() {
+        QFETCH(Operation, operation);
+        QFETCH(bool, fires);
+        QTemporaryDir folder;
+        WriteAll(folder.filePath("s.ai"), "loaded\r\n");
+        for (ScriptEditor* e : {left_, right_}) {
+            e->setFocus();
+            e->replaceSelectionText("abc");
+            QSignalSpy spy(e, &ScriptEditor::changed);
+            operation(*e, folder.path());
+            QCOMPARE(spy.count() > 0, fires);
+        }
+    }
+
+    void loadingResetsUndoAndCaret() {
+        QTemporaryDir folder;
+        WriteAll(folder.filePath("s.ai"), "one\ntwo\n");
+        left_->replaceSelectionText("typed");
+        left_->loadFromFile(folder.filePath("s.ai"));
+        QVERIFY(!left_->isUndoAvailable());
+        QCOMPARE(left_->caretLine(), 0);
+        QCOMPARE(left_->caretColumn(), 0);
+        QCOMPARE(left_->lineList(), (std::vector<std::string>{"one", "two", ""}));
+    }
+
+    void loadFailureKeepsTheText() {
+        left_->replaceSelectionText("kept");
+        QVERIFY_THROWS_EXCEPTION(std::exception, left_->loadFromFile("/nonexistent/x.ai"));
+        QCOMPARE(left_->bytes(), QByteArray("kept"));
+    }
+
+    void addLineBuildsLines() {
+        left_->clearAll();
+        left_->addLine("//");
+        left_->addLine("\tx ");
+        left_->addLine("");
+        QCOMPARE(left_->lineList(), (std::vector<std::string>{"//", "\tx ", ""}));
+        QVERIFY(!left_->isUndoAvailable());
+    }
+
+    // A file in one line-end style comes back byte for byte; each editor
+    // keeps the style of its own last file.
+    void roundTrip_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QByteArray everyByte;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                everyByte += char(b);
+        everyByte += "\r\n";
+        // clang-format off
+        QTest::newRow("CR LF, final line end") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("LF")                    << QByteArray("a\nb\n")     << QByteArray("a\nb\n");
+        QTest::newRow("CR")                    << QByteArray("a\rb")       << QByteArray("a\rb");
+        QTest::newRow("mixed becomes CR LF")   << QByteArray("a\nb\r\nc\rd") << QByteArray("a\r\nb\r\nc\r\nd");
+        QTest::newRow("no final line end")     << QByteArray("abc")        << QByteArray("abc");
+        QTest::newRow("empty")                 << QByteArray()             << QByteArray();
+        QTest::newRow("every byte 1 to 255")   << everyByte                << everyByte;
+        QTest::newRow("NUL bytes")             << QByteArray("a\0b\r\n\0", 6) << QByteArray("a\0b\r\n\0", 6);
+        // clang-format on
+    }
+    void roundTrip() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir folder;
+        WriteAll(folder.filePath("in.ai"), file);
+        WriteAll(folder.filePath("other.script"), "x\ny\n");
+        left_->loadFromFile(folder.filePath("in.ai"));
+        right_->loadFromFile(folder.filePath("other.script"));
+        left_->saveToFile(folder.filePath("out.ai"));
+        right_->saveToFile(folder.filePath("out.script"));
+        QCOMPARE(ReadAll(folder.filePath("out.ai")), saved);
+        QCOMPARE(ReadAll(folder.filePath("out.script")), QByteArray("x\ny\n"));
+    }
+
+    void typedLinesUseTheFileStyle() {
+        QTemporaryDir folder;
+        WriteAll(folder.filePath("in.ai"), "a\n");
+        right_->loadFromFile(folder.filePath("in.ai"));
+        right_->setCaret(1, 0);
+        QTest::keyClicks(right_, "b");
+        QTest::keyClick(right_, Qt::Key_Return);
+        QTest::keyClicks(right_, "c");
+        right_->saveToFile(folder.filePath("out.ai"));
+        QCOMPARE(ReadAll(folder.filePath("out.ai")), QByteArray("a\nb\nc"));
+        right_->clearAll();
+        QCOMPARE(right_->lineEndStyle(), velmo::LineEndStyle::LF);
+    }
+};
+
+QTEST_MAIN(ScriptEditorTest)
+#include "ScriptEditorTest.moc"
