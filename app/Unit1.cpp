@@ -3,6 +3,9 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/RegisteredOwner.h"
+#include "app/ScriptPair.h"
+#include "app/Unit2.h"
+#include "generate/Unit3.h"
 #include "editing/ScriptEditor.h"
 
 #include <QAction>
@@ -233,7 +236,8 @@ void TForm1::FormCreate() {
 void TForm1::FormShow() {}
 
 void TForm1::FormCloseQuery(bool& canClose) {
-    canClose = true;
+    ConfirmationStep();
+    canClose = MayProceed;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -252,28 +256,113 @@ void TForm1::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TForm1::RzButton1Click() {}
+void TForm1::ConfirmationStep() {
+    if (ScriptModified) {
+        Form2->exec();
+        return;
+    }
+    MayProceed = true;
+}
+
+void TForm1::setScriptModified(bool modified) {
+    ScriptModified = modified;
+    RzStatusPane2->setText(modified ? QStringLiteral("Modified") : QString());
+}
+
+void TForm1::emptyNameCompletions() {}
+
+QString TForm1::chosenSavePath(const velmo::FileDialog& dialog) const {
+    return velmo::AiPathForSaving(dialog.fileName);
+}
+
+void TForm1::savePair(const QString& aiPath) {
+    SynEdit1->saveToFile(aiPath);
+    SynEdit2->saveToFile(velmo::ReplaceExtension(aiPath, QStringLiteral(".script")));
+}
+
+void TForm1::RzButton1Click() {
+    ConfirmationStep();
+    if (!MayProceed)
+        return;
+    if (!RzOpenDialog1->Execute())
+        return;
+    const QString chosen = RzOpenDialog1->fileName;
+    const QString aiPath = velmo::ReplaceExtension(chosen, QStringLiteral(".ai"));
+    // An ".ai" file that cannot be read changes nothing and shows nothing.
+    try {
+        SynEdit1->loadFromFile(aiPath);
+    } catch (...) {
+        return;
+    }
+    ScriptFileName = aiPath;
+    RzStatusPane1->setText(aiPath);
+    setScriptModified(false);
+    emptyNameCompletions();
+    // Without its level script the pair starts with an empty one, never with
+    // the previous pair's, which a later save would write under this name.
+    try {
+        SynEdit2->loadFromFile(velmo::ReplaceExtension(chosen, QStringLiteral(".script")));
+    } catch (...) {
+        SynEdit2->clearAll();
+        SynEdit2->setLineEndStyle(SynEdit1->lineEndStyle());
+    }
+}
 
 void TForm1::Open1Click() {
     RzButton1Click();
 }
 
-void TForm1::RzButton2Click() {}
+void TForm1::RzButton2Click() {
+    velmo::RunCommand([this] {
+        if (!ScriptFileName.isEmpty()) {
+            savePair(ScriptFileName);
+            setScriptModified(false);
+            return;
+        }
+        if (!RzSaveDialog1->Execute())
+            return;
+        const QString path = chosenSavePath(*RzSaveDialog1);
+        savePair(path);
+        RzStatusPane1->setText(path);
+        RzStatusPane2->clear();
+        ScriptFileName = path;
+        ScriptModified = false;
+    });
+}
 
 void TForm1::Save1Click() {
     RzButton2Click();
 }
 
-void TForm1::Saveas1Click() {}
+void TForm1::Saveas1Click() {
+    velmo::RunCommand([this] {
+        if (!RzSaveDialog1->Execute())
+            return;
+        const QString path = chosenSavePath(*RzSaveDialog1);
+        savePair(path);
+        ScriptFileName = path;
+        RzStatusPane1->setText(path);
+    });
+}
 
-void TForm1::RzButton3Click() {}
+void TForm1::RzButton3Click() {
+    ConfirmationStep();
+    if (!MayProceed)
+        return;
+    Form3->show();
+    hide();
+}
 
 void TForm1::New1Click() {
     RzButton3Click();
 }
 
-void TForm1::SynEdit1Change() {}
+void TForm1::SynEdit1Change() {
+    setScriptModified(true);
+}
 
-void TForm1::SynEdit2Change() {}
+void TForm1::SynEdit2Change() {
+    setScriptModified(true);
+}
 
 void TForm1::Button1Click() {}

@@ -30,6 +30,14 @@ public:
     // Shows the window centred on the screen.
     void showCentred();
 
+    // Runs the confirmation step: asks through Form2 when the pair has
+    // unsaved changes, and leaves the answer in MayProceed.
+    void ConfirmationStep();
+    // Sets ScriptModified and the modified marker together.
+    void setScriptModified(bool modified);
+    // Empties the completion lists of trigger and AI names.
+    void emptyNameCompletions();
+
     // --- Visible controls
     QPushButton* RzButton3 = nullptr; // "New Script"
     QPushButton* RzButton1 = nullptr; // "Open Script"
@@ -90,6 +98,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The name a save dialog chose, as the pair's ".ai" path.
+    QString chosenSavePath(const velmo::FileDialog& dialog) const;
+    void savePair(const QString& aiPath);
+
     void buildControls();
     void buildMenu();
     void layoutClient();

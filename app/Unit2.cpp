@@ -1,6 +1,85 @@
 #include "app/Unit2.h"
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+#include "app/ErrorBox.h"
+#include "app/Globals.h"
+#include "app/ScriptPair.h"
+#include "app/Unit1.h"
+#include "editing/ScriptEditor.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Confirmation."));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(349, 124);
+    setModal(true);
+
+    RzLabel1 = new QLabel(this);
+    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
+    RzLabel1->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    RzLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    RzLabel1->setText(QStringLiteral("The script is not save. \n"
+                                     "At operation continuation the changed text will be lost.\n"
+                                     "Save?"));
+    RzLabel1->setGeometry(18, 8, 311, 48);
+
+    const auto button = [this](const QString& caption, const char* name, int left) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, 80, 75, 25);
+        b->setAutoDefault(true);
+        return b;
+    };
+    RzButton1 = button(QStringLiteral("Yes"), "RzButton1", 42);
+    RzButton2 = button(QStringLiteral("No"), "RzButton2", 138);
+    RzButton3 = button(QStringLiteral("Cancel"), "RzButton3", 231);
+    connect(RzButton1, &QPushButton::clicked, this, &TForm2::RzButton1Click);
+    connect(RzButton2, &QPushButton::clicked, this, &TForm2::RzButton2Click);
+    connect(RzButton3, &QPushButton::clicked, this, &TForm2::RzButton3Click);
+
+    RzSaveDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Save, this);
+    RzSaveDialog1->defaultExt = QStringLiteral(".ai");
+    RzSaveDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    RzButton1->setFocus();
+}
+
+void TForm2::RzButton1Click() {
+    // A failed save shows its error and leaves the dialog open, so the user
+    // chooses again.
+    velmo::RunCommand([this] {
+        QString aiPath = ScriptFileName;
+        if (aiPath.isEmpty()) {
+            if (!RzSaveDialog1->Execute()) {
+                MayProceed = false;
+                return;
+            }
+            aiPath = velmo::AiPathForSaving(RzSaveDialog1->fileName);
+        }
+        Form1->SynEdit1->saveToFile(aiPath);
+        Form1->SynEdit2->saveToFile(velmo::ReplaceExtension(aiPath, QStringLiteral(".script")));
+        MayProceed = true;
+        accept();
+    });
+}
+
+void TForm2::RzButton2Click() {
+    MayProceed = true;
+    accept();
+}
+
+void TForm2::RzButton3Click() {
+    reject();
+}
+
+void TForm2::reject() {
+    // Escape and the window manager's close count as "Cancel".
+    MayProceed = false;
+    QDialog::reject();
 }
