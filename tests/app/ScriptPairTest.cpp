@@ -1,0 +1,368 @@
+#include "app/ScriptPair.h"
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "app/Globals.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "editing/ScriptEditor.h"
+#include "generate/Unit3.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+// Presses the buttons of the confirmation dialog, in order, as it shows.
+void AnswerConfirmation(QStringList buttons) {
+    auto* timer = new QTimer(Form1);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttons]() mutable {
+        if (!Form2->isVisible())
+            return;
+        if (buttons.isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        const QString caption = buttons.takeFirst();
+        if (caption == "Escape")
+            QTest::keyClick(Form2, Qt::Key_Escape);
+        else
+            for (QPushButton* b : Form2->findChildren<QPushButton*>())
+                if (b->text() == caption)
+                    b->click();
+    });
+    timer->start();
+}
+
+using Step = std::function<void(const QString& folder)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class ScriptPairTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    std::deque<std::optional<QString>> answers_; // what the user types into file dialogs
+    QStringList dialogTitles_;
+    QStringList errors_;
+
+    QString path(const QString& name) const { return folder_.filePath(name); }
+
+    void answer(std::optional<QString> name) { answers_.push_back(std::move(name)); }
+
+    void type(ScriptEditor* editor, const QString& text) {
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+    }
+
+private slots:
+    void init() {
+        QVERIFY(folder_.isValid());
+        velmo::SetFileDialogSeam([this](const velmo::FileDialog& dialog) {
+            dialogTitles_ << dialog.shownTitle();
+            if (answers_.empty())
+                return std::optional<QString>();
+            auto next = answers_.front();
+            answers_.pop_front();
+            return next;
+        });
+        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
+        velmo::CreateForms();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        WriteAll(path("one.ai"), "ai one\r\n");
+        WriteAll(path("one.script"), "script one\n");
+        WriteAll(path("two.ai"), "ai two");
+    }
+    void cleanup() {
+        velmo::DestroyForms();
+        velmo::SetFileDialogSeam({});
+        velmo::SetErrorBoxSeam({});
+        answers_.clear();
+        dialogTitles_.clear();
+        errors_.clear();
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+    }
+
+    void namingRule_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("script");
+        // clang-format off
+        QTest::newRow("extension replaced")     << "/w/level1.ai"        << "/w/level1.script";
+        QTest::newRow("only the last one")      << "/w/level.v2.map"     << "/w/level.v2.script";
+        QTest::newRow("dots in folders")        << "/w.x/dir.d/level"    << "/w.x/dir.d/level.script";
+        QTest::newRow("no extension: appended") << "level1"              << "level1.script";
+        QTest::newRow("backslash folders")      << "D:\\work.1\\level1.map" << "D:\\work.1\\level1.script";
+        QTest::newRow("trailing dot")           << "/w/level."           << "/w/level.script";
+        // clang-format on
+    }
+    void namingRule() {
+        QFETCH(QString, path);
+        QFETCH(QString, script);
+        QCOMPARE(velmo::ReplaceExtension(path, QString(".script")), script);
+    }
+
+    // Every event of the pair and what it leaves: the file name, the
+    // modified state and the two panes that show them.
+    void stateTable_data() {
+        QTest::addColumn<Step>("event");
+        QTest::addColumn<QString>("name"); // "%1" stands for the folder
+        QTest::addColumn<bool>("modified");
+        auto* t = this;
+        // clang-format off
+        QTest::newRow("an edit on the left") << Step([t](const QString&) { t->type(Form1->SynEdit1, "x"); }) << "" << true;
+        QTest::newRow("an edit on the right") << Step([t](const QString&) { t->type(Form1->SynEdit2, "x"); }) << "" << true;
+        QTest::newRow("open, .ai loaded") << Step([t](const QString& f) { t->answer(f + "/one.ai"); Form1->RzButton1Click(); }) << "%1/one.ai" << false;
+        QTest::newRow("open, typed without extension") << Step([t](const QString& f) { t->answer(f + "/one"); Form1->Open1Click(); }) << "%1/one.ai" << false;
+        QTest::newRow("open, .ai not readable") << Step([t](const QString& f) { t->answer(f + "/one.ai"); Form1->RzButton1Click(); t->type(Form1->SynEdit1, "x"); AnswerConfirmation({"No"}); t->answer(f + "/none.ai"); Form1->RzButton1Click(); }) << "%1/one.ai" << true;
+        QTest::newRow("open, dialog cancelled") << Step([t](const QString&) { t->type(Form1->SynEdit1, "x"); AnswerConfirmation({"No"}); t->answer(std::nullopt); Form1->RzButton1Click(); }) << "" << true;
+        QTest::newRow("save with a name") << Step([t](const QString& f) { t->answer(f + "/one.ai"); Form1->RzButton1Click(); t->type(Form1->SynEdit1, "x"); Form1->RzButton2Click(); }) << "%1/one.ai" << false;
+        QTest::newRow("save without a name, chosen") << Step([t](const QString& f) { t->type(Form1->SynEdit1, "x"); t->answer(f + "/new.ai"); Form1->Save1Click(); }) << "%1/new.ai" << false;
+        QTest::newRow("save without a name, cancelled") << Step([t](const QString&) { t->type(Form1->SynEdit1, "x"); t->answer(std::nullopt); Form1->RzButton2Click(); }) << "" << true;
+        QTest::newRow("save as, chosen, keeps modified") << Step([t](const QString& f) { t->type(Form1->SynEdit1, "x"); t->answer(f + "/as.ai"); Form1->Saveas1Click(); }) << "%1/as.ai" << true;
+        QTest::newRow("save as, unmodified stays so") << Step([t](const QString& f) { t->answer(f + "/as"); Form1->Saveas1Click(); }) << "%1/as.ai" << false;
+        QTest::newRow("confirmation yes changes nothing") << Step([t](const QString& f) { t->type(Form1->SynEdit1, "x"); AnswerConfirmation({"Yes"}); t->answer(f + "/yes.ai"); t->answer(std::nullopt); Form1->RzButton1Click(); }) << "" << true;
+        // clang-format on
+    }
+    void stateTable() {
+        QFETCH(Step, event);
+        QFETCH(QString, name);
+        QFETCH(bool, modified);
+        event(folder_.path());
+        const QString expected = QString(name).replace("%1", folder_.path());
+        QCOMPARE(ScriptFileName, expected);
+        QCOMPARE(ScriptModified, modified);
+        QCOMPARE(Form1->RzStatusPane2->text(), modified ? QString("Modified") : QString());
+        QCOMPARE(Form1->RzStatusPane1->text(), expected.isEmpty() ? "Untitled_Script" : expected);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void openShowsThePair() {
+        answer(path("one.ai"));
+        Form1->RzButton1Click();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai one\r\n"));
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("script one\n"));
+        QCOMPARE(dialogTitles_, QStringList{"Open"});
+        // two.ai has no level script: the right editor starts empty.
+        answer(path("two.ai"));
+        Form1->RzButton1Click();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai two"));
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray());
+        QCOMPARE(ScriptFileName, path("two.ai"));
+        QVERIFY(errors_.isEmpty());
+        // Closing right after an Open asks nothing.
+        QSignalSpy closed(Form1, &TForm1::closed);
+        Form1->close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!Form2->isVisible());
+    }
+
+    void firstSaveAsksThenSavesWithoutAsking() {
+        type(Form1->SynEdit1, "left");
+        type(Form1->SynEdit2, "right");
+        answer(path("pair"));
+        Form1->RzButton2Click();
+        QCOMPARE(dialogTitles_, QStringList{"Save Script"});
+        QCOMPARE(ReadAll(path("pair.ai")), QByteArray("left"));
+        QCOMPARE(ReadAll(path("pair.script")), QByteArray("right"));
+        type(Form1->SynEdit1, "2");
+        Form1->RzButton2Click();
+        QCOMPARE(dialogTitles_.size(), 1);
+        QCOMPARE(ReadAll(path("pair.ai")), QByteArray("left2"));
+        QCOMPARE(Form1->RzStatusPane1->text(), path("pair.ai"));
+    }
+
+    void levelScriptNeverOverwritesTheAiScript() {
+        type(Form1->SynEdit1, "ai text");
+        type(Form1->SynEdit2, "level text");
+        answer(path("pair.script"));
+        Form1->Saveas1Click();
+        QCOMPARE(ScriptFileName, path("pair.ai"));
+        QCOMPARE(ReadAll(path("pair.ai")), QByteArray("ai text"));
+        QCOMPARE(ReadAll(path("pair.script")), QByteArray("level text"));
+    }
+
+    void saveAsWhileModifiedStillAsksAtClose() {
+        type(Form1->SynEdit1, "x");
+        answer(path("as.ai"));
+        Form1->Saveas1Click();
+        QCOMPARE(ReadAll(path("as.ai")), QByteArray("x"));
+        QCOMPARE(ReadAll(path("as.script")), QByteArray());
+        QSignalSpy closed(Form1, &TForm1::closed);
+        AnswerConfirmation({"Cancel"});
+        Form1->close();
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(Form1->isVisible());
+    }
+
+    void closeQuery_data() {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("saved");
+        // clang-format off
+        QTest::newRow("yes saves and closes")  << QStringList{"Yes"}    << true  << QByteArray("edited");
+        QTest::newRow("no closes unsaved")     << QStringList{"No"}     << true  << QByteArray("ai one\r\n");
+        QTest::newRow("cancel keeps running")  << QStringList{"Cancel"} << false << QByteArray("ai one\r\n");
+        QTest::newRow("escape counts as cancel") << QStringList{"Escape"} << false << QByteArray("ai one\r\n");
+        // clang-format on
+    }
+    void closeQuery() {
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, saved);
+        answer(path("one.ai"));
+        Form1->RzButton1Click();
+        Form1->SynEdit1->selectAll();
+        type(Form1->SynEdit1, "edited");
+        QSignalSpy closed(Form1, &TForm1::closed);
+        AnswerConfirmation(buttons);
+        Form1->close();
+        QCOMPARE(closed.count(), closes ? 1 : 0);
+        QCOMPARE(ReadAll(path("one.ai")), saved);
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("edited"));
+        // "Yes" saves but, like every answer, leaves the modified state as it was.
+        QVERIFY(ScriptModified);
+    }
+
+    void yesWithoutANameAndItsDialogCancelledStaysOpen() {
+        type(Form1->SynEdit1, "x");
+        answer(std::nullopt); // the confirmation's own save dialog
+        bool stillOpen = false;
+        QTimer::singleShot(200, Form1, [&] {
+            stillOpen = Form2->isVisible();
+            Form2->RzButton3->click();
+        });
+        AnswerConfirmation({"Yes"});
+        Form1->RzButton3Click();
+        QVERIFY(stillOpen);
+        QCOMPARE(dialogTitles_, QStringList{"Save As"});
+        QVERIFY(!MayProceed);
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form3->isVisible());
+    }
+
+    void yesWithoutANameSavesUnderTheChosenName() {
+        type(Form1->SynEdit1, "x");
+        answer(path("chosen"));
+        AnswerConfirmation({"Yes"});
+        Form1->RzButton3Click();
+        QCOMPARE(ReadAll(path("chosen.ai")), QByteArray("x"));
+        QCOMPARE(ReadAll(path("chosen.script")), QByteArray());
+        QVERIFY(ScriptFileName.isEmpty());
+        QVERIFY(ScriptModified);
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+    }
+
+    void newWithoutChangesShowsTheWizard() {
+        Form1->New1Click();
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(!Form2->isVisible());
+    }
+
+    void confirmationDialog() {
+        QCOMPARE(Form2->size(), QSize(349, 124));
+        QCOMPARE(Form2->RzLabel1->text(),
+                 QString("The script is not save. \nAt operation continuation the changed text "
+                         "will be lost.\nSave?"));
+        QCOMPARE(Form2->RzButton1->geometry(), QRect(42, 80, 75, 25));
+        QCOMPARE(Form2->RzButton2->geometry(), QRect(138, 80, 75, 25));
+        QCOMPARE(Form2->RzButton3->geometry(), QRect(231, 80, 75, 25));
+        QVERIFY(!(Form2->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(Form2->windowFlags() & Qt::WindowSystemMenuHint));
+        type(Form1->SynEdit1, "x");
+        bool yesFocused = false;
+        QTimer::singleShot(100, Form1, [&] {
+            yesFocused = Form2->RzButton1->hasFocus();
+            Form2->RzButton3->click();
+        });
+        Form1->RzButton1Click();
+        QVERIFY(yesFocused);
+    }
+
+    void saveFailures_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("aiOnDisk");
+        // clang-format off
+        QTest::newRow("folder does not exist") << "missing/pair.ai" << "Cannot create file \"%1/missing/pair.ai\". No such file or directory." << QByteArray("<missing>");
+        QTest::newRow("level script cannot be created") << "blocked.ai" << "Cannot create file \"%1/blocked.script\". Is a directory." << QByteArray("text");
+        // clang-format on
+    }
+    void saveFailures() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, aiOnDisk);
+        QDir(folder_.path()).mkdir("blocked.script");
+        type(Form1->SynEdit1, "text");
+        answer(path(chosen));
+        Form1->RzButton2Click();
+        QCOMPARE(errors_, QStringList{error.arg(folder_.path())});
+        QCOMPARE(ReadAll(path(chosen)), aiOnDisk);
+        QVERIFY(ScriptModified);
+        QVERIFY(ScriptFileName.isEmpty());
+        QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("text"));
+    }
+
+    void failedYesKeepsTheDialogOpen() {
+        type(Form1->SynEdit1, "x");
+        answer(path("missing/a.ai"));
+        bool stillOpen = false;
+        QTimer::singleShot(200, Form1, [&] {
+            stillOpen = Form2->isVisible();
+            Form2->RzButton3->click();
+        });
+        AnswerConfirmation({"Yes"});
+        Form1->close();
+        QVERIFY(stillOpen);
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY(Form1->isVisible());
+    }
+
+    void eachEditorKeepsItsLineEnds() {
+        WriteAll(path("le.ai"), "a\r\nb\r\n");
+        WriteAll(path("le.script"), "c\nd\n");
+        answer(path("le.ai"));
+        Form1->RzButton1Click();
+        Form1->SynEdit1->setCaret(2, 0);
+        type(Form1->SynEdit1, "x");
+        Form1->SynEdit2->setCaret(2, 0);
+        type(Form1->SynEdit2, "y");
+        Form1->RzButton2Click();
+        QCOMPARE(ReadAll(path("le.ai")), QByteArray("a\r\nb\r\nx"));
+        QCOMPARE(ReadAll(path("le.script")), QByteArray("c\nd\ny"));
+    }
+
+    void undoAfterAnEditStaysModified() {
+        type(Form1->SynEdit1, "x");
+        Form1->SynEdit1->undo();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray());
+        QCOMPARE(Form1->RzStatusPane2->text(), QString("Modified"));
+    }
+};
+
+QTEST_MAIN(ScriptPairTest)
+#include "ScriptPairTest.moc"
