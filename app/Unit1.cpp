@@ -2,10 +2,14 @@
 
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
+#include "app/MessagePump.h"
 #include "app/RegisteredOwner.h"
+#include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
 #include "app/Unit2.h"
 #include "generate/Unit3.h"
+#include "scan/MapLines.h"
+#include "scan/MapScanner.h"
 #include "editing/ScriptEditor.h"
 
 #include <QAction>
@@ -22,6 +26,7 @@
 #include <QStatusBar>
 
 #include <functional>
+#include <unordered_set>
 
 namespace {
 
@@ -88,6 +93,48 @@ QPushButton* CommandButton(const QString& caption, const char* name, QWidget* pa
     button->setStyleSheet(QLatin1String(kCommandButtonStyle));
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+// The main window as the map scanner's front end: progress in the status
+// bar, each submenu built as soon as its scan is complete, the completion
+// lists filled at the very end.
+class OpenMapFrontEnd : public velmo::ScanFrontEnd {
+public:
+    explicit OpenMapFrontEnd(TForm1& window) : window_(window) {}
+
+    std::vector<std::string>& LineList() override { return window_.Memo1; }
+    std::vector<std::string>& TriggerList() override { return window_.ListBox1; }
+    std::vector<std::string>& AiList() override { return window_.ListBox2; }
+    void PumpMessages() override { velmo::PumpMessages(); }
+
+    void TriggerScanStart() override {
+        window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
+        velmo::PumpMessages();
+    }
+    void TriggerListReady() override { window_.aitrigger(); }
+    void AiScanStart() override {
+        window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of ai's..."));
+        velmo::PumpMessages();
+    }
+    void AiListReady() override { window_.ais(); }
+    void ClosingStep() override {
+        velmo::PumpMessages();
+        window_.setNameCompletions(window_.ListBox1, window_.ListBox2);
+        velmo::PumpMessages();
+        window_.RzStatusPane3->setText(QStringLiteral("Idle"));
+    }
+
+private:
+    TForm1& window_;
+};
+
+// A menu caption shows the name's bytes as they are: "&" is no access key
+// and a tab no shortcut column.
+QString MenuCaption(const std::string& name) {
+    QString caption = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    caption.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return caption;
 }
 
 } // namespace
@@ -174,6 +221,10 @@ void TForm1::buildControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    SynEdit1->setContextMenu(PopupMenu1);
 
     client_->resize(kClientWidth, kClientHeight - kStatusBarHeight);
     layoutClient();
@@ -271,6 +322,69 @@ void TForm1::setScriptModified(bool modified) {
 
 void TForm1::emptyNameCompletions() {}
 
+void TForm1::setNameCompletions(const std::vector<std::string>&, const std::vector<std::string>&) {}
+
+void TForm1::emptyContextMenu() {
+    for (QAction* head : PopupMenu1->actions())
+        delete head->menu();
+    PopupMenu1->clear();
+}
+
+QByteArray TForm1::EntryName(const QAction* entry) {
+    return entry->data().toByteArray();
+}
+
+void TForm1::buildSubmenu(const QString& head, const std::vector<std::string>& names,
+                          void (TForm1::*insert)(QAction*)) {
+    velmo::PumpMessages();
+    try {
+        QMenu* submenu = PopupMenu1->addMenu(head);
+        velmo::PacedPump pump;
+        // Every name gets its entry, shown and inserted as it stands; a name
+        // repeated exactly is shown once, at its first place.
+        std::unordered_set<std::string_view> shown;
+        shown.reserve(names.size());
+        for (const std::string& name : names) {
+            pump.tick();
+            if (!shown.insert(name).second)
+                continue;
+            QAction* entry = submenu->addAction(MenuCaption(name));
+            entry->setData(QByteArray(name.data(), qsizetype(name.size())));
+            connect(entry, &QAction::triggered, this, [this, entry, insert] { (this->*insert)(entry); });
+        }
+    } catch (...) {
+        // A submenu that cannot be built stays as far as it got, silently.
+    }
+    velmo::PumpMessages();
+}
+
+void TForm1::aitrigger() {
+    buildSubmenu(QStringLiteral("Ai_Trigger  "), ListBox1, &TForm1::onitemclick);
+}
+
+void TForm1::ais() {
+    buildSubmenu(QStringLiteral("alertentity  "), ListBox2, &TForm1::onAlertclick);
+}
+
+void TForm1::onitemclick(QAction* entry) {
+    SynEdit1->replaceSelectionText("trigger " + EntryName(entry));
+    SynEdit1->replaceSelectionText(" {");
+    SynEdit1->replaceSelectionText(" ");
+    SynEdit1->replaceSelectionText("}");
+}
+
+void TForm1::onAlertclick(QAction* entry) {
+    SynEdit1->replaceSelectionText("alertentity " + EntryName(entry));
+}
+
+void TForm1::setScanRunning(bool running) {
+    for (QWidget* command : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(RzButton3),
+                             static_cast<QWidget*>(RzButton1)})
+        command->setEnabled(!running);
+    New1->setEnabled(!running);
+    Open1->setEnabled(!running);
+}
+
 QString TForm1::chosenSavePath(const velmo::FileDialog& dialog) const {
     return velmo::AiPathForSaving(dialog.fileName);
 }
@@ -365,4 +479,22 @@ void TForm1::SynEdit2Change() {
     setScriptModified(true);
 }
 
-void TForm1::Button1Click() {}
+void TForm1::Button1Click() {
+    if (!OpenDialog1->Execute())
+        return;
+    emptyContextMenu();
+    Memo1.clear();
+    ListBox1.clear();
+    ListBox2.clear();
+    velmo::RunCommand([this] {
+        Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
+        velmo::PumpMessages();
+        setScanRunning(true);
+        struct ScanEnd {
+            TForm1* window;
+            ~ScanEnd() { window->setScanRunning(false); }
+        } scanEnd{this};
+        OpenMapFrontEnd frontEnd(*this);
+        velmo::MapScanner(frontEnd).ScanMap();
+    });
+}

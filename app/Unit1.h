@@ -37,6 +37,22 @@ public:
     void setScriptModified(bool modified);
     // Empties the completion lists of trigger and AI names.
     void emptyNameCompletions();
+    // Gives the completion lists copies of these names.
+    void setNameCompletions(const std::vector<std::string>& triggerNames,
+                            const std::vector<std::string>& aiNames);
+
+    // --- The map-object context menu of SynEdit1
+    // Removes every entry, the two submenus with theirs.
+    void emptyContextMenu();
+    // Appends the trigger submenu, one entry per name of ListBox1.
+    void aitrigger();
+    // Appends the alertentity submenu, one entry per name of ListBox2.
+    void ais();
+    // Insert a trigger block head or an AI reference for the chosen entry.
+    void onitemclick(QAction* entry);
+    void onAlertclick(QAction* entry);
+    // The name a menu entry inserts, byte for byte.
+    static QByteArray EntryName(const QAction* entry);
 
     // --- Visible controls
     QPushButton* RzButton3 = nullptr; // "New Script"
@@ -66,6 +82,8 @@ public:
     std::vector<std::string> Memo1;
     std::vector<std::string> ListBox1; // trigger names
     std::vector<std::string> ListBox2; // AI names
+
+    QMenu* PopupMenu1 = nullptr;
 
     // --- File dialogs
     velmo::FileDialog* RzOpenDialog1 = nullptr;
@@ -98,6 +116,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Appends a submenu of the names, each entry inserting through `insert`.
+    void buildSubmenu(const QString& head, const std::vector<std::string>& names,
+                      void (TForm1::*insert)(QAction*));
+    // Commands that would change the map's lists or the script are off while
+    // a scan runs, so no second scan empties the lists under the first.
+    void setScanRunning(bool running);
+
     // The name a save dialog chose, as the pair's ".ai" path.
     QString chosenSavePath(const velmo::FileDialog& dialog) const;
     void savePair(const QString& aiPath);

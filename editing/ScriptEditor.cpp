@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -455,6 +456,12 @@ void ScriptEditor::trimTouchedLines() {
 }
 
 // ---------------------------------------------------------------- keys
+
+void ScriptEditor::contextMenuEvent(QContextMenuEvent* event) {
+    if (contextMenu_ != nullptr && !contextMenu_->isEmpty())
+        contextMenu_->popup(event->globalPos());
+    event->accept();
+}
 
 bool ScriptEditor::focusNextPrevChild(bool) {
     // Tab is the editor's key; it never moves the focus.

@@ -11,6 +11,7 @@
 #include <vector>
 
 class LineNumberGutter;
+class QMenu;
 
 // The script editor: one class for the AI-script editor (left) and the
 // level-script editor (right), which differ only in the settings below. The
@@ -91,6 +92,9 @@ public:
     // when the line is shorter.
     void setCaret(int line, int column);
 
+    // The menu a right click opens; none by default. An empty menu opens nothing.
+    void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
+
     // Width of the line-number gutter in pixels.
     int gutterWidth() const;
 
@@ -109,9 +113,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class LineNumberGutter;
+class QMenu;
 
     // Programmatic changes (load, clear, add line) run inside this guard:
     // they neither fire `changed` nor count as edited lines.
@@ -150,6 +156,7 @@ private:
     Settings settings_;
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
     LineNumberGutter* gutter_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
     int quiet_ = 0;
     // An empty document after clearing or loading an empty file has no
     // lines; the first added line then needs no line end before it.

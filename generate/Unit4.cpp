@@ -1,6 +1,261 @@
 #include "generate/Unit4.h"
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Velmo Script Editor"));
+#include "app/ErrorBox.h"
+#include "app/Globals.h"
+#include "app/MessagePump.h"
+#include "app/Question.h"
+#include "app/ScriptFile.h"
+#include "app/ScriptPair.h"
+#include "app/Unit1.h"
+#include "editing/ScriptEditor.h"
+#include "generate/Collation.h"
+#include "generate/Skeleton.h"
+#include "generate/Unit3.h"
+#include "scan/MapLines.h"
+#include "scan/MapScanner.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+// The loading dialog as the scanner's front end.
+class LoadingFrontEnd : public velmo::ScanFrontEnd {
+public:
+    explicit LoadingFrontEnd(TForm4& dialog) : dialog_(dialog) {}
+
+    std::vector<std::string>& LineList() override { return dialog_.Memo1; }
+    std::vector<std::string>& TriggerList() override { return dialog_.ListBox1; }
+    std::vector<std::string>& AiList() override { return dialog_.ListBox2; }
+    void PumpMessages() override { velmo::PumpMessages(); }
+    void TriggerScanStart() override { dialog_.triggerScanStart(); }
+    void AiScanStart() override { dialog_.aiScanStart(); }
+    void ClosingStep() override { dialog_.closingStep(); }
+
+private:
+    TForm4& dialog_;
+};
+
+namespace {
+
+QFont LabelFont() {
+    return QFont(QStringLiteral("Verdana"), 10);
+}
+
+// A caption-less step marker: unticked (not started), grayed (running),
+// ticked (done).
+QCheckBox* Marker(const char* name, int left, int top, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setTristate(true);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    box->setGeometry(left, top, std::max(9, indicator + 2), 17);
+    return box;
+}
+
+QLabel* StepLabel(const QString& text, const char* name, int left, int top, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(LabelFont());
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(velmo::ApplicationTitle());
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(265, 147);
+
+    CheckBox1 = Marker("CheckBox1", 28, 24, this);
+    Label1 = StepLabel(QStringLiteral("Loading of the list of triggers..."), "Label1", 43, 24, this);
+    CheckBox2 = Marker("CheckBox2", 28, 47, this);
+    Label2 = StepLabel(QStringLiteral("Loading of the list of ai..."), "Label2", 43, 46, this);
+    CheckBox3 = Marker("CheckBox3", 28, 69, this);
+    CheckBox3->hide();
+    Label3 = StepLabel(QStringLiteral("Script generation..."), "Label3", 43, 68, this);
+    Label3->hide();
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(13, 92, 239, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(95, 115, 75, 25);
+    Button1->setEnabled(false);
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (Form1 != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(Form1->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    FormShow();
+}
+
+void TForm4::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+void TForm4::reject() {}
+
+void TForm4::FormShow() {
+    CheckBox1->setCheckState(Qt::Unchecked);
+    CheckBox2->setCheckState(Qt::Unchecked);
+    CheckBox3->setCheckState(Qt::Unchecked);
+    Button1->setEnabled(false);
+    CheckBox3->setVisible(GenerateRequested);
+    Label3->setVisible(GenerateRequested);
+    // The main window's context menu is emptied at OK, right before its two
+    // submenus are built, so a scan that fails leaves it as it was.
+    Memo1.clear();
+    ListBox1.clear();
+    ListBox2.clear();
+    velmo::PumpMessages();
+    Timer1->start();
+    velmo::PumpMessages();
+}
+
+void TForm4::Timer1Timer() {
+    Timer1->stop();
+    LoadingFrontEnd frontEnd(*this);
+    velmo::MapScanner scanner(frontEnd);
+    try {
+        scanner.ScanMap();
+    } catch (const std::exception& failure) {
+        // The map cannot be read: say so, then return to the main window as
+        // it was before New; nothing is saved.
+        velmo::ShowErrorBox(QString::fromUtf8(failure.what()));
+        hide();
+        Form1->show();
+    }
+}
+
+void TForm4::triggerScanStart() {
+    Memo1 = velmo::ReadMapLines(Bytes(MapFileName));
+    CheckBox1->setCheckState(Qt::PartiallyChecked);
+}
+
+void TForm4::aiScanStart() {
+    CheckBox1->setCheckState(Qt::Checked);
+    CheckBox2->setCheckState(Qt::PartiallyChecked);
+}
+
+void TForm4::closingStep() {
+    CheckBox2->setCheckState(Qt::Checked);
+    velmo::PumpMessages();
+    if (GenerateRequested)
+        GenerateScript();
+    Button1->setEnabled(true);
+    Form1->setNameCompletions(ListBox1, ListBox2);
+}
+
+void TForm4::GenerateScript() {
+    ScriptEditor& script = *Form1->SynEdit1;
+    script.clearAll();
+    Form1->SynEdit2->clearAll();
+    CheckBox3->setCheckState(Qt::PartiallyChecked);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    velmo::PumpMessages();
+    ProgressBar1->setMaximum(std::max<int>(1, int(ListBox1.size() + ListBox2.size())));
+    ProgressBar1->setValue(0);
+    velmo::PumpMessages();
+
+    velmo::PacedPump pump;
+    std::vector<std::string> lines;
+    const auto flush = [&] {
+        for (const std::string& line : lines)
+            script.addLine(QByteArray(line.data(), qsizetype(line.size())));
+        lines.clear();
+        pump.tick();
+    };
+    velmo::AppendSkeletonHead(lines, Bytes(MapFileName), AuthorName.toStdString());
+    flush();
+    velmo::SortNames(ListBox1);
+    velmo::SortNames(ListBox2);
+    for (const std::string& name : ListBox1) {
+        velmo::AppendTriggerBlock(lines, name);
+        flush();
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    }
+    velmo::AppendSkeletonClose(lines);
+    flush();
+    for (const std::string& name : ListBox2) {
+        velmo::AppendAiBlock(lines, name);
+        flush();
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    }
+    CheckBox3->setCheckState(Qt::Checked);
+    ProgressBar1->hide();
+}
+
+void TForm4::handNamesToMainWindow() {
+    velmo::SortNames(ListBox1);
+    velmo::SortNames(ListBox2);
+    Form1->ListBox1 = ListBox1;
+    Form1->ListBox2 = ListBox2;
+    Form1->emptyContextMenu();
+    Form1->aitrigger();
+    velmo::PumpMessages();
+    Form1->ais();
+    velmo::PumpMessages();
+}
+
+void TForm4::Button1Click() {
+    handNamesToMainWindow();
+    hide();
+    Form1->show();
+    Form3->OpenDialog1->fileName.clear();
+    Form3->Edit1->clear();
+
+    const QString aiPath = velmo::ReplaceExtension(MapFileName, QStringLiteral(".ai"));
+    const QString scriptPath = velmo::ReplaceExtension(MapFileName, QStringLiteral(".script"));
+    // Files of these names may be someone's work: ask once before replacing.
+    QStringList existing;
+    for (const QString& path : {aiPath, scriptPath})
+        if (QFileInfo::exists(path))
+            existing << path;
+    if (!existing.isEmpty() &&
+        !velmo::AskYesNo(QStringLiteral("These files already exist:\n%1\nReplace them?")
+                             .arg(existing.join(QLatin1Char('\n'))))) {
+        // Nothing is written; the texts stay in the editors, unsaved and
+        // without a name, so they can be saved elsewhere.
+        ScriptFileName.clear();
+        Form1->RzStatusPane1->setText(QStringLiteral("Untitled_Script"));
+        Form1->setScriptModified(true);
+        return;
+    }
+    velmo::RunCommand([&] {
+        Form1->SynEdit1->saveToFile(aiPath);
+        Form1->SynEdit2->saveToFile(scriptPath);
+        Form1->RzStatusPane1->setText(aiPath);
+        ScriptFileName = aiPath;
+    });
 }

@@ -2,10 +2,58 @@
 
 #include <QDialog>
 
-// The map loading and generation dialog that ends the wizard.
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// The map loading and generation dialog that ends the wizard: it scans the
+// chosen map with a marker per step, generates the skeleton AI script when
+// asked to, and at OK hands the names to the main window and saves the new
+// pair beside the map.
 class TForm4 : public QDialog {
     Q_OBJECT
 
 public:
     explicit TForm4(QWidget* parent = nullptr);
+
+    QCheckBox* CheckBox1 = nullptr; // trigger step marker
+    QLabel* Label1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr; // AI step marker
+    QLabel* Label2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr; // generation marker
+    QLabel* Label3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Button1 = nullptr; // "OK"
+    QTimer* Timer1 = nullptr;
+
+    // Working storage of the scan: the map's lines and the names found.
+    std::vector<std::string> Memo1;
+    std::vector<std::string> ListBox1; // trigger names
+    std::vector<std::string> ListBox2; // AI names
+
+public slots:
+    void FormShow();
+    void Timer1Timer();
+    void GenerateScript();
+    void Button1Click();
+    // The dialog has no close box and leaves only through OK.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class LoadingFrontEnd;
+    // The dialog's steps at the scanner's fixed points.
+    void triggerScanStart();
+    void aiScanStart();
+    void closingStep();
+    // Gives the names to the main window's lists and context menu.
+    void handNamesToMainWindow();
 };
