@@ -1,0 +1,235 @@
+#include "scan/MapScanner.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace velmo {
+
+std::string FoundName;
+
+std::string ExtractField(std::string_view line, char separator, std::size_t n) {
+    if (n == 0)
+        return {};
+    std::size_t begin = 0;
+    for (std::size_t field = 1; field < n; ++field) {
+        const std::size_t end = line.find(separator, begin);
+        if (end == std::string_view::npos)
+            return {};
+        begin = end + 1;
+    }
+    const std::size_t end = line.find(separator, begin);
+    return std::string(
+        line.substr(begin, end == std::string_view::npos ? line.size() - begin : end - begin));
+}
+
+namespace {
+
+constexpr std::string_view kTargetKey = "\"target\"";
+constexpr std::string_view kAiNameKey = "\"ainame\"";
+constexpr std::string_view kClassPrefix = "\"classname\" \"";
+constexpr unsigned kStepsPerClockCheck = 256;
+
+// Field 1 of the line is exactly `key` (which holds no blank).
+bool IsKeyLine(std::string_view line, std::string_view key) {
+    return line.starts_with(key) && (line.size() == key.size() || line[key.size()] == ' ');
+}
+
+std::string NameOf(std::string_view keyLine) {
+    std::string name = ExtractField(keyLine, ' ', 2);
+    std::erase(name, '"');
+    return name;
+}
+
+// Which pass a class line belongs to: one hash look-up, only for lines that
+// start like a class line.
+class ClassIndex {
+public:
+    template <typename Passes> explicit ClassIndex(const Passes& passes) {
+        for (std::size_t i = 0; i < passes.size(); ++i)
+            index_.emplace(passes[i].classLine, i);
+    }
+    // The pass of `line`, or npos.
+    std::size_t Find(std::string_view line) const {
+        if (!line.starts_with(kClassPrefix))
+            return npos;
+        const auto found = index_.find(line);
+        return found == index_.end() ? npos : found->second;
+    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+} // namespace
+
+MapScanner::MapScanner(ScanFrontEnd& frontEnd, std::chrono::nanoseconds pumpInterval)
+    : frontEnd_(frontEnd), pumpInterval_(pumpInterval),
+      lastPump_(std::chrono::steady_clock::now()) {}
+
+const std::vector<MapScanner::Pass>& MapScanner::TriggerPasses() {
+    static const std::vector<Pass> passes = {
+        {"\"classname\" \"ai_trigger\"", 2},
+        {"\"classname\" \"target_script_trigger\"", 5},
+    };
+    return passes;
+}
+
+const std::vector<MapScanner::Pass>& MapScanner::AiPasses() {
+    static const std::vector<Pass> passes = {
+        {"\"classname\" \"ai_american\"", 3},     {"\"classname\" \"ai_blackguard\"", 3},
+        {"\"classname\" \"ai_eliteguard\"", 3},   {"\"classname\" \"ai_soldier\"", 3},
+        {"\"classname\" \"ai_zombie\"", 3},       {"\"classname\" \"ai_warzombie\"", 3},
+        {"\"classname\" \"ai_femzombie\"", 3},    {"\"classname\" \"ai_venom\"", 3},
+        {"\"classname\" \"ai_loper\"", 3},        {"\"classname\" \"ai_boss_helga\"", 3},
+        {"\"classname\" \"ai_heinrich\"", 3},     {"\"classname\" \"ai_partisan\"", 3},
+        {"\"classname\" \"ai_civilian\"", 3},     {"\"classname\" \"ai_supersoldier\"", 3},
+        {"\"classname\" \"ai_protosoldier\"", 3},
+    };
+    return passes;
+}
+
+bool MapScanner::FindTargetName(std::ptrdiff_t start) {
+    return FindName(start, kTargetKey);
+}
+
+bool MapScanner::FindAiName(std::ptrdiff_t start) {
+    return FindName(start, kAiNameKey);
+}
+
+bool MapScanner::FindName(std::ptrdiff_t start, std::string_view key) {
+    const std::vector<std::string>& lines = frontEnd_.LineList();
+    for (std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start); i < lines.size(); ++i) {
+        if (IsKeyLine(lines[i], key)) {
+            FoundName = NameOf(lines[i]);
+            return true;
+        }
+        Step();
+    }
+    FoundName.clear();
+    return false;
+}
+
+// One walk collects, for every pass, its class lines and, for the key, every
+// key line with its name. The names are taken here, so nothing later reads
+// the line list again, which a pumped message may change.
+MapScanner::Walk MapScanner::WalkLines(std::string_view key, const std::vector<Pass>& passes) {
+    const ClassIndex classIndex(passes);
+    Walk walk;
+    walk.classLines.resize(passes.size());
+    const std::vector<std::string>& lines = frontEnd_.LineList();
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // Brush lines, braces and comments are rejected by their first byte.
+        if (!line.empty() && line[0] == '"') {
+            if (IsKeyLine(line, key)) {
+                walk.keyLines.push_back({i, NameOf(line)});
+            } else if (const std::size_t pass = classIndex.Find(line); pass != ClassIndex::npos) {
+                walk.classLines[pass].push_back(i);
+            }
+        }
+        Step();
+    }
+    return walk;
+}
+
+// The class lines come in line order, so their search starts only grow and
+// the first key line at or after each start is found by one forward sweep.
+void MapScanner::RunPass(const std::vector<std::size_t>& classLines, std::size_t linesAbove,
+                         const std::vector<KeyLine>& keyLines, std::vector<std::string>& names) {
+    std::size_t key = 0;
+    for (const std::size_t classLine : classLines) {
+        const std::size_t start = classLine >= linesAbove ? classLine - linesAbove : 0;
+        while (key < keyLines.size() && keyLines[key].line < start)
+            ++key;
+        if (key < keyLines.size()) {
+            FoundName = keyLines[key].name;
+            names.push_back(FoundName);
+        } else {
+            FoundName.clear();
+        }
+        Step();
+    }
+}
+
+void MapScanner::ScanTriggers() {
+    frontEnd_.TriggerScanStart();
+    const std::vector<Pass>& passes = TriggerPasses();
+    const Walk walk = WalkLines(kTargetKey, passes);
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines,
+                frontEnd_.TriggerList());
+        Pump();
+    }
+    RemoveDuplicateTriggers();
+    Pump();
+    frontEnd_.TriggerListReady();
+    Pump();
+}
+
+void MapScanner::ScanAis() {
+    frontEnd_.AiScanStart();
+    const std::vector<Pass>& passes = AiPasses();
+    const Walk walk = WalkLines(kAiNameKey, passes);
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines, frontEnd_.AiList());
+        Pump();
+    }
+    RemoveDuplicateTriggers();
+    Pump();
+    RemovePlayerEntries();
+    Pump();
+    frontEnd_.AiListReady();
+    Pump();
+}
+
+void MapScanner::RemoveDuplicateTriggers() {
+    std::vector<std::string>& names = frontEnd_.TriggerList();
+    std::vector<bool> first(names.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            first[i] = seen.insert(names[i]).second;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!first[i])
+            continue;
+        if (kept != i)
+            names[kept] = std::move(names[i]);
+        ++kept;
+    }
+    names.erase(names.begin() + static_cast<std::ptrdiff_t>(kept), names.end());
+}
+
+void MapScanner::RemovePlayerEntries() {
+    std::erase(frontEnd_.AiList(), "player");
+}
+
+void MapScanner::ScanMap() {
+    ScanTriggers();
+    Pump();
+    ScanAis();
+    Pump();
+    frontEnd_.ClosingStep();
+}
+
+// Reading the clock costs more than a step, so it is read only every few
+// hundred steps.
+void MapScanner::Step() {
+    if (++stepsSinceClock_ < kStepsPerClockCheck)
+        return;
+    stepsSinceClock_ = 0;
+    if (std::chrono::steady_clock::now() - lastPump_ >= pumpInterval_)
+        Pump();
+}
+
+void MapScanner::Pump() {
+    frontEnd_.PumpMessages();
+    lastPump_ = std::chrono::steady_clock::now();
+}
+
+} // namespace velmo
