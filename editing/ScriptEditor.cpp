@@ -349,7 +349,11 @@ void ScriptEditor::setCaret(int line, int column) {
     const long position =
         SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(column));
     const int reached = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(position)));
-    setCaretPosition(position, std::max(0, column - reached), false);
+    // Only a caret at the line end stands in virtual space; a column inside
+    // a tab puts it before the tab.
+    const bool atLineEnd =
+        position == SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    setCaretPosition(position, atLineEnd ? std::max(0, column - reached) : 0, false);
 }
 
 void ScriptEditor::insertAtCaret(const QByteArray& text) {

@@ -117,7 +117,6 @@ protected:
 
 private:
     friend class LineNumberGutter;
-class QMenu;
 
     // Programmatic changes (load, clear, add line) run inside this guard:
     // they neither fire `changed` nor count as edited lines.

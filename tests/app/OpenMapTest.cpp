@@ -1,0 +1,247 @@
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "app/Globals.h"
+#include "app/Unit1.h"
+#include "editing/ScriptEditor.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Names = std::vector<std::string>;
+Q_DECLARE_METATYPE(Names)
+
+namespace {
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(VELMO_FIXTURES "/maps/") + name;
+}
+
+// The menu as text: each head followed by its entries' captions.
+QStringList MenuTree(QMenu* menu) {
+    QStringList tree;
+    for (QAction* head : menu->actions()) {
+        tree << head->text();
+        if (head->menu())
+            for (QAction* entry : head->menu()->actions())
+                tree << "  " + entry->text();
+    }
+    return tree;
+}
+
+QAction* Entry(int head, int index) {
+    return Form1->PopupMenu1->actions().at(head)->menu()->actions().at(index);
+}
+
+} // namespace
+
+class OpenMapTest : public QObject {
+    Q_OBJECT
+
+    QList<std::optional<QString>> answers_;
+    QStringList errors_;
+
+    void openMap(const QString& path) {
+        answers_ << path;
+        Form1->Button1Click();
+    }
+
+private slots:
+    void init() {
+        velmo::SetFileDialogSeam([this](const velmo::FileDialog& dialog) {
+            if (dialog.filter != "Map|*.map")
+                return std::optional<QString>();
+            return answers_.isEmpty() ? std::optional<QString>() : answers_.takeFirst();
+        });
+        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
+        velmo::CreateForms();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void cleanup() {
+        velmo::DestroyForms();
+        velmo::SetFileDialogSeam({});
+        velmo::SetErrorBoxSeam({});
+        answers_.clear();
+        errors_.clear();
+    }
+
+    void openMapFillsTheListsAndTheMenu() {
+        Form1->SynEdit1->replaceSelectionText("left");
+        Form1->setScriptModified(false);
+        openMap(Fixture("small.map"));
+        QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->ListBox2, (Names{"american1", "soldier2", "Helga"}));
+        QCOMPARE(MenuTree(Form1->PopupMenu1),
+                 (QStringList{"Ai_Trigger  ", "  door_b", "  alarm", "alertentity  ", "  american1",
+                              "  soldier2", "  Helga"}));
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        // The pair is not touched.
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
+        QVERIFY(!ScriptModified);
+        QVERIFY(ScriptFileName.isEmpty());
+        QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void openMapTwiceDoublesNothing() {
+        openMap(Fixture("small.map"));
+        openMap(Fixture("small.map"));
+        QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+        openMap(Fixture("empty_of_names.map"));
+        QCOMPARE(MenuTree(Form1->PopupMenu1), (QStringList{"Ai_Trigger  ", "alertentity  "}));
+        QVERIFY(Form1->ListBox1.empty());
+        QVERIFY(Form1->ListBox2.empty());
+    }
+
+    void cancelChangesNothing() {
+        openMap(Fixture("small.map"));
+        answers_ << std::nullopt;
+        Form1->Button1Click();
+        QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+    }
+
+    void unreadableMapAfterAGoodOne() {
+        openMap(Fixture("small.map"));
+        const QString missing = Fixture("missing.map");
+        openMap(missing);
+        QCOMPARE(errors_,
+                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
+        QVERIFY(Form1->PopupMenu1->actions().isEmpty());
+        QVERIFY(Form1->ListBox1.empty());
+        QVERIFY(Form1->ListBox2.empty());
+        QVERIFY(Form1->Memo1.empty());
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QVERIFY(Form1->Button1->isEnabled());
+    }
+
+    // While the scan runs the window keeps answering, shows its progress,
+    // and the commands that would change the same lists are off.
+    void progressAndCommandsDuringTheScan() {
+        QStringList texts;
+        bool commandsOff = true;
+        QTimer watcher;
+        watcher.setInterval(0);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            const QString text = Form1->RzStatusPane3->text();
+            if (texts.isEmpty() || texts.back() != text)
+                texts << text;
+            if (text.startsWith("Loading"))
+                commandsOff = commandsOff && !Form1->Button1->isEnabled() &&
+                              !Form1->RzButton3->isEnabled() && !Form1->RzButton1->isEnabled() &&
+                              !Form1->New1->isEnabled() && !Form1->Open1->isEnabled() &&
+                              Form1->RzButton2->isEnabled();
+        });
+        watcher.start();
+        openMap(Fixture("small.map"));
+        watcher.stop();
+        QVERIFY(texts.contains("Loading of the list of triggers..."));
+        QVERIFY(texts.contains("Loading of the list of ai's..."));
+        QVERIFY(texts.indexOf("Loading of the list of triggers...") <
+                texts.indexOf("Loading of the list of ai's..."));
+        QVERIFY(commandsOff);
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QVERIFY(Form1->Button1->isEnabled());
+        QVERIFY(Form1->New1->isEnabled());
+    }
+
+    void submenus_data() {
+        QTest::addColumn<Names>("names");
+        QTest::addColumn<QStringList>("entries");
+        // clang-format off
+        QTest::newRow("in list order")        << Names{"alarm1", "gate_2", "Door"} << QStringList{"alarm1", "gate_2", "Door"};
+        QTest::newRow("exact repeats once")   << Names{"soldier1", "soldier2", "soldier1", "soldier3"} << QStringList{"soldier1", "soldier2", "soldier3"};
+        QTest::newRow("case differs: both")   << Names{"Guard", "guard", "exit"} << QStringList{"Guard", "guard", "exit"};
+        QTest::newRow("not identifiers")      << Names{"door-1", "2nd_door", "exit"} << QStringList{"door-1", "2nd_door", "exit"};
+        QTest::newRow("empty name")           << Names{"", "exit"} << QStringList{"", "exit"};
+        QTest::newRow("ampersand shown")      << Names{"a&b"} << QStringList{"a&&b"};
+        QTest::newRow("none")                 << Names{} << QStringList{};
+        // clang-format on
+    }
+    void submenus() {
+        QFETCH(Names, names);
+        QFETCH(QStringList, entries);
+        Form1->ListBox1 = names;
+        Form1->ListBox2 = names;
+        Form1->aitrigger();
+        Form1->ais();
+        QStringList expected{"Ai_Trigger  "};
+        for (const QString& e : entries)
+            expected << "  " + e;
+        expected << "alertentity  ";
+        for (const QString& e : entries)
+            expected << "  " + e;
+        QCOMPARE(MenuTree(Form1->PopupMenu1), expected);
+    }
+
+    void insertions_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("selectTo"); // column; -1 for no selection
+        QTest::addColumn<int>("head");
+        QTest::addColumn<QByteArray>("after");
+        // clang-format off
+        QTest::newRow("trigger on an empty line")     << QByteArray("") << 0 << 0 << -1 << 0 << QByteArray("trigger gate_2 { }");
+        QTest::newRow("trigger after text")           << QByteArray("abc ") << 0 << 4 << -1 << 0 << QByteArray("abc trigger gate_2 { }");
+        QTest::newRow("trigger beyond the line end")  << QByteArray("x") << 0 << 4 << -1 << 0 << QByteArray("x   trigger gate_2 { }");
+        QTest::newRow("trigger over a selection")     << QByteArray("ab cd ef") << 0 << 3 << 5 << 0 << QByteArray("ab trigger gate_2 { } ef");
+        QTest::newRow("alertentity")                  << QByteArray("\t") << 0 << 8 << -1 << 1 << QByteArray("\talertentity gate_2");
+        QTest::newRow("alertentity over a selection") << QByteArray("wait 5") << 0 << 0 << 4 << 1 << QByteArray("alertentity gate_2 5");
+        // clang-format on
+    }
+    void insertions() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, selectTo);
+        QFETCH(int, head);
+        QFETCH(QByteArray, after);
+        Form1->ListBox1 = {"alarm1", "gate_2"};
+        Form1->ListBox2 = {"gate_2"};
+        Form1->aitrigger();
+        Form1->ais();
+        Form1->SynEdit1->SendScintilla(QsciScintilla::SCI_APPENDTEXT,
+                                       static_cast<uintptr_t>(before.size()), before.constData());
+        Form1->setScriptModified(false);
+        Form1->SynEdit1->setCaret(line, column);
+        if (selectTo >= 0)
+            Form1->SynEdit1->setSelection(line, column, line, selectTo);
+        Entry(head, head == 0 ? 1 : 0)->trigger();
+        QCOMPARE(Form1->SynEdit1->bytes(), after);
+        QVERIFY(ScriptModified);
+        QVERIFY(!Form1->SynEdit1->hasSelectedText());
+    }
+
+    void emptyNameInserts() {
+        Form1->ListBox1 = {""};
+        Form1->ListBox2 = {""};
+        Form1->aitrigger();
+        Form1->ais();
+        Entry(0, 0)->trigger();
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_Return);
+        Entry(1, 0)->trigger();
+        QCOMPARE(Form1->SynEdit1->lineList(), (Names{"trigger  { }", "alertentity"}));
+    }
+
+    void rightClickOpensTheMenuOnlyOnTheLeft() {
+        Form1->ListBox1 = {"alarm"};
+        Form1->aitrigger();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(50, 20),
+                                Form1->SynEdit2->mapToGlobal(QPoint(50, 20)));
+        QApplication::sendEvent(Form1->SynEdit2->viewport(), &right);
+        QVERIFY(!Form1->PopupMenu1->isVisible());
+        QContextMenuEvent left(QContextMenuEvent::Mouse, QPoint(50, 20),
+                               Form1->SynEdit1->mapToGlobal(QPoint(50, 20)));
+        QApplication::sendEvent(Form1->SynEdit1->viewport(), &left);
+        QTRY_VERIFY(Form1->PopupMenu1->isVisible());
+        Form1->PopupMenu1->hide();
+    }
+};
+
+QTEST_MAIN(OpenMapTest)
+#include "OpenMapTest.moc"
