@@ -84,7 +84,8 @@ TForm4::TForm4(QWidget* parent)
     setFixedSize(265, 147);
 
     CheckBox1 = Marker("CheckBox1", 28, 24, this);
-    Label1 = StepLabel(QStringLiteral("Loading of the list of triggers..."), "Label1", 43, 24, this);
+    Label1 =
+        StepLabel(QStringLiteral("Loading of the list of triggers..."), "Label1", 43, 24, this);
     CheckBox2 = Marker("CheckBox2", 28, 47, this);
     Label2 = StepLabel(QStringLiteral("Loading of the list of ai..."), "Label2", 43, 46, this);
     CheckBox3 = Marker("CheckBox3", 28, 69, this);
@@ -184,7 +185,7 @@ void TForm4::GenerateScript() {
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     velmo::PumpMessages();
-    ProgressBar1->setMaximum(std::max<int>(1, int(ListBox1.size() + ListBox2.size())));
+    ProgressBar1->setMaximum(int(ListBox1.size() + ListBox2.size()));
     ProgressBar1->setValue(0);
     velmo::PumpMessages();
 
