@@ -1,7 +1,10 @@
 # Two commands do all set-up on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds the editor and starts it
 #   make test   installs what is missing, builds and runs all tests headless
-.PHONY: run test build bench format
+.PHONY: run test build bench fuzz format
+
+# Seconds each fuzz target runs for `make fuzz`.
+FUZZ_SECONDS ?= 600
 
 run:
 	scripts/install-deps.sh run
@@ -20,6 +23,10 @@ build:
 
 bench: build
 	cmake --build build --target bench
+
+fuzz:
+	scripts/install-deps.sh test
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

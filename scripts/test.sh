@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite without a display: first a normal
-# build, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails the run).
+# build, then the same suite built with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run), then every fuzz
+# target for a short while (FUZZ_SMOKE_SECONDS, 30 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,5 +15,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+scripts/fuzz.sh "${FUZZ_SMOKE_SECONDS:-30}"
