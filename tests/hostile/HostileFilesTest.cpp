@@ -1,0 +1,427 @@
+// Hostile and damaged files through the real commands: Open Script, Save,
+// Save as, Open Map and the wizard's map. Every case ends in the program's
+// normal state or in its error box with the platform's message, and nothing
+// on disk changes unless a save succeeded.
+
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "app/Globals.h"
+#include "app/Question.h"
+#include "app/ScriptFile.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "editing/ScriptEditor.h"
+#include "generate/Unit3.h"
+#include "generate/Unit4.h"
+#include "tests/hostile/Disk.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+using Names = std::vector<std::string>;
+Q_DECLARE_METATYPE(Names)
+
+namespace {
+
+// Every byte value, `times` over; without CR the file has one line-end style.
+QByteArray EveryByte(int times, bool withCR) {
+    QByteArray bytes;
+    for (int round = 0; round < times; ++round)
+        for (int value = 0; value < 256; ++value)
+            if (withCR || value != '\r')
+                bytes.append(char(value));
+    return bytes;
+}
+
+// One line of `size` bytes: printable text with a NUL and a high byte now
+// and then, and no line end.
+QByteArray LongLine(qsizetype size) {
+    QByteArray line(size, 'x');
+    for (qsizetype i = 0; i < size; i += 97)
+        line[i] = char('a' + i % 26);
+    for (qsizetype i = 5; i < size; i += 4099)
+        line[i] = i % 2 ? '\0' : char(0xE9);
+    return line;
+}
+
+QByteArray Lines(const QByteArray& line, int count) {
+    return line.repeated(count);
+}
+
+QByteArray TriggerEntity(const QByteArray& name) {
+    return "{\n\"target\" \"" + name + "\"\n\"classname\" \"ai_trigger\"\n}\n";
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QByteArray WrittenBack(const QByteArray& file) {
+    const std::string_view bytes(file.constData(), std::size_t(file.size()));
+    return Bytes(velmo::NormaliseLineEnds(bytes, velmo::DetectLineEndStyle(bytes)));
+}
+
+// What the main window shows of the pair and of the last map.
+struct WindowState {
+    QString fileName;
+    bool modified;
+    QString namePane;
+    QString modifiedPane;
+    QByteArray left;
+    QByteArray right;
+    Names triggers;
+    Names ais;
+    QString scanPane;
+
+    static WindowState Now() {
+        return {ScriptFileName,
+                ScriptModified,
+                Form1->RzStatusPane1->text(),
+                Form1->RzStatusPane2->text(),
+                Form1->SynEdit1->bytes(),
+                Form1->SynEdit2->bytes(),
+                Form1->ListBox1,
+                Form1->ListBox2,
+                Form1->RzStatusPane3->text()};
+    }
+    bool operator==(const WindowState&) const = default;
+};
+
+using Change = std::function<void(const QString& path)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class HostileFilesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    // What the user chooses in the next file dialogs, with what happens to
+    // the disk between choosing and the command reading the file.
+    std::deque<std::pair<QString, Change>> choices_;
+    QStringList errors_;
+
+    QString path(const QString& name) const { return folder_.filePath(name); }
+
+    void choose(const QString& path, Change change = {}) {
+        choices_.emplace_back(path, std::move(change));
+    }
+
+    void verifyNormalState() {
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(!Form4->isVisible());
+        QVERIFY(choices_.empty());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(folder_.isValid());
+        velmo::SetFileDialogSeam([this](const velmo::FileDialog&) -> std::optional<QString> {
+            if (choices_.empty())
+                return std::nullopt;
+            auto [chosen, change] = choices_.front();
+            choices_.pop_front();
+            if (change)
+                change(chosen);
+            return chosen;
+        });
+        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
+        velmo::SetQuestionSeam([](const QString&) { return true; });
+        velmo::CreateForms();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        Form3->finishPauseMs = 10;
+        Form4->Timer1->setInterval(10);
+    }
+    void cleanup() {
+        velmo::DestroyForms();
+        velmo::SetFileDialogSeam({});
+        velmo::SetErrorBoxSeam({});
+        velmo::SetQuestionSeam({});
+        choices_.clear();
+        errors_.clear();
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+    }
+
+    // Whatever the bytes, the editors hold them exactly, and Save writes
+    // them back by the file format: byte for byte when the file uses one
+    // line-end style.
+    void openAndSaveAScriptPair_data() {
+        QTest::addColumn<QByteArray>("ai");
+        QTest::addColumn<QByteArray>("script");
+        const QByteArray small = "level script\r\n";
+        // clang-format off
+        QTest::newRow("binary, every byte but CR") << EveryByte(64, false) << EveryByte(3, false);
+        QTest::newRow("binary, every byte")        << EveryByte(64, true)  << small;
+        QTest::newRow("ten-megabyte line, left")   << LongLine(10 << 20)   << small;
+        QTest::newRow("ten-megabyte line, right")  << small                << LongLine(10 << 20) + "\n";
+        QTest::newRow("a million empty LF lines")  << Lines("\n", 1000000) << Lines("\r\n", 1000000);
+        QTest::newRow("a million lone CRs")        << Lines("\r", 1000000) << QByteArray();
+        // clang-format on
+    }
+    void openAndSaveAScriptPair() {
+        QFETCH(QByteArray, ai);
+        QFETCH(QByteArray, script);
+        QVERIFY(WriteAll(path("pair.ai"), ai));
+        QVERIFY(WriteAll(path("pair.script"), script));
+        const auto before = Snapshot(folder_.path());
+
+        choose(path("pair.ai"));
+        Form1->RzButton1Click();
+        QVERIFY(errors_.isEmpty());
+        verifyNormalState();
+        QCOMPARE(Snapshot(folder_.path()), before);
+        QVERIFY(Form1->SynEdit1->bytes() == ai);
+        QVERIFY(Form1->SynEdit2->bytes() == script);
+        QCOMPARE(ScriptFileName, path("pair.ai"));
+        QVERIFY(!ScriptModified);
+
+        Form1->RzButton2Click();
+        QVERIFY(errors_.isEmpty());
+        QVERIFY(ReadAll(path("pair.ai")) == WrittenBack(ai));
+        QVERIFY(ReadAll(path("pair.script")) == WrittenBack(script));
+        QVERIFY(Form1->SynEdit1->bytes() == ai);
+        QCOMPARE(QDir(folder_.path()).entryList(QDir::Files),
+                 (QStringList{"pair.ai", "pair.script"}));
+        QVERIFY(!ScriptModified);
+    }
+
+    // Open Map reads any bytes as lines and finds the names among them.
+    void openAHostileMap_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<Names>("triggers");
+        QTest::addColumn<Names>("ais");
+        const QByteArray odd("\x01\xff\x00\x80name", 8);
+        // clang-format off
+        QTest::newRow("binary noise")               << EveryByte(256, true) << Names{} << Names{};
+        QTest::newRow("binary bytes in a name")     << EveryByte(4, true) + "\n" + TriggerEntity(odd) + EveryByte(4, true)
+                                                    << Names{odd.toStdString()} << Names{};
+        QTest::newRow("ten-megabyte line first")    << LongLine(10 << 20) + "\n" + TriggerEntity("door")
+                                                    << Names{"door"} << Names{};
+        QTest::newRow("ten-megabyte name")          << TriggerEntity(QByteArray(10 << 20, 'n'))
+                                                    << Names{std::string(10 << 20, 'n')} << Names{};
+        QTest::newRow("a million empty lines")      << Lines("\r\n", 1000000) + "\"ainame\" \"far\"\r\n\"classname\" \"ai_soldier\""
+                                                    << Names{} << Names{"far"};
+        // clang-format on
+    }
+    void openAHostileMap() {
+        QFETCH(QByteArray, map);
+        QFETCH(Names, triggers);
+        QFETCH(Names, ais);
+        QVERIFY(WriteAll(path("level.map"), map));
+        Form1->SynEdit1->replaceSelectionText("left");
+        const auto before = Snapshot(folder_.path());
+
+        choose(path("level.map"));
+        Form1->Button1Click();
+        QVERIFY(errors_.isEmpty());
+        verifyNormalState();
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QCOMPARE(Form1->ListBox1, triggers);
+        QCOMPARE(Form1->ListBox2, ais);
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
+        QCOMPARE(Snapshot(folder_.path()), before);
+    }
+
+    // Open Script drops a failure to read the ".ai" silently and changes
+    // nothing; a level script that cannot be read leaves the right editor
+    // empty. No case shows a message.
+    void openScriptWhileTheFilesChange_data() {
+        QTest::addColumn<QString>("changed"); // the file that changes after choosing
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("opens");
+        const Change remove = [](const QString& p) { QVERIFY(QFile::remove(p)); };
+        const Change toFolder = [](const QString& p) {
+            QVERIFY(QFile::remove(p));
+            QVERIFY(QDir().mkdir(p));
+        };
+        // clang-format off
+        QTest::newRow(".ai deleted")                      << "pair.ai"     << remove   << false;
+        QTest::newRow(".ai replaced by a folder")         << "pair.ai"     << toFolder << false;
+        QTest::newRow(".script deleted")                  << "pair.script" << remove   << true;
+        QTest::newRow(".script replaced by a folder")     << "pair.script" << toFolder << true;
+        // clang-format on
+    }
+    void openScriptWhileTheFilesChange() {
+        QFETCH(QString, changed);
+        QFETCH(Change, change);
+        QFETCH(bool, opens);
+        QVERIFY(WriteAll(path("pair.ai"), "new left"));
+        QVERIFY(WriteAll(path("pair.script"), "new right"));
+        Form1->SynEdit1->replaceSelectionText("old left");
+        Form1->SynEdit2->replaceSelectionText("old right");
+        Form1->setScriptModified(false);
+        const WindowState before = WindowState::Now();
+
+        choose(path("pair.ai"), [&](const QString&) { change(path(changed)); });
+        Form1->RzButton1Click();
+        QVERIFY(errors_.isEmpty());
+        verifyNormalState();
+        if (!opens) {
+            QVERIFY(WindowState::Now() == before);
+            return;
+        }
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("new left"));
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray());
+        QCOMPARE(ScriptFileName, path("pair.ai"));
+        QVERIFY(!ScriptModified);
+    }
+
+    void openMapWhileTheFileChanges_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("reason");
+        // clang-format off
+        QTest::newRow("deleted")              << Change([](const QString& p) { QFile::remove(p); })
+                                              << "No such file or directory";
+        QTest::newRow("replaced by a folder") << Change([](const QString& p) { QFile::remove(p); QDir().mkdir(p); })
+                                              << "Is a directory";
+        // clang-format on
+    }
+    void openMapWhileTheFileChanges() {
+        QFETCH(Change, change);
+        QFETCH(QString, reason);
+        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
+        QVERIFY(WriteAll(path("other.map"), TriggerEntity("gate")));
+        choose(path("other.map"));
+        Form1->Button1Click();
+        Form1->SynEdit1->replaceSelectionText("left");
+
+        choose(path("level.map"), change);
+        Form1->Button1Click();
+        QCOMPARE(errors_,
+                 QStringList{"Cannot open file \"" + path("level.map") + "\". " + reason + "."});
+        verifyNormalState();
+        QVERIFY(Form1->ListBox1.empty());
+        QVERIFY(Form1->PopupMenu1->actions().isEmpty());
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QVERIFY(Form1->Button1->isEnabled());
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
+    }
+
+    // The wizard's map turns into a folder before the loading dialog reads
+    // it: the error box, then the main window as it was; nothing is written.
+    void wizardMapReplacedByAFolder() {
+        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
+        Form1->SynEdit1->replaceSelectionText("left");
+        Form1->setScriptModified(false);
+        Form1->RzButton3Click();
+        Form3->RzButton1->click();
+        choose(path("level.map"));
+        Form3->Button1->click();
+        Form3->Button2->click();
+        Form3->CheckBox3->setChecked(true);
+        QVERIFY(QFile::remove(path("level.map")));
+        QVERIFY(QDir().mkdir(path("level.map")));
+        Form3->Button3->click();
+        QTRY_COMPARE(errors_, QStringList{"Cannot open file \"" + path("level.map") +
+                                          "\". Is a directory."});
+        QTRY_VERIFY(Form1->isVisible());
+        verifyNormalState();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
+        QVERIFY(ScriptFileName.isEmpty());
+        QCOMPARE(QDir(folder_.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // Names that a shell or a careless quoting would break: every command
+    // takes them as they are, and failure messages show them whole.
+    void awkwardPaths_data() {
+        QTest::addColumn<QString>("name"); // folder and base name
+        // clang-format off
+        QTest::newRow("blanks")       << "my levels/level one";
+        QTest::newRow("quotes")       << "say \"hi\"/it's \"the\" level";
+        QTest::newRow("non-ASCII")    << QString::fromUtf8("niveaux é/été");
+        QTest::newRow("leading dash") << "-levels/-level";
+        QTest::newRow("only a dash")  << "-/-";
+        // clang-format on
+    }
+    void awkwardPaths() {
+        QFETCH(QString, name);
+        const QString base = path(name);
+        QVERIFY(QDir().mkpath(QFileInfo(base).path()));
+
+        Form1->SynEdit1->replaceSelectionText("ai text");
+        Form1->SynEdit2->replaceSelectionText("level text");
+        choose(base);
+        Form1->Saveas1Click();
+        QVERIFY(errors_.isEmpty());
+        QCOMPARE(ScriptFileName, base + ".ai");
+        QCOMPARE(Form1->RzStatusPane1->text(), base + ".ai");
+        QCOMPARE(ReadAll(base + ".ai"), QByteArray("ai text"));
+        QCOMPARE(ReadAll(base + ".script"), QByteArray("level text"));
+
+        Form1->setScriptModified(false);
+        Form1->SynEdit1->clearAll();
+        Form1->SynEdit2->clearAll();
+        choose(base + ".ai");
+        Form1->RzButton1Click();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai text"));
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("level text"));
+
+        QVERIFY(WriteAll(base + ".map", TriggerEntity("door")));
+        choose(base + ".map");
+        Form1->Button1Click();
+        QCOMPARE(Form1->ListBox1, Names{"door"});
+
+        choose(base + " gone.map");
+        Form1->Button1Click();
+        choose(base + "/none/x.ai");
+        Form1->Saveas1Click();
+        QCOMPARE(errors_,
+                 (QStringList{
+                     "Cannot open file \"" + base + " gone.map\". No such file or directory.",
+                     "Cannot create file \"" + base + "/none/x.ai\". No such file or directory."}));
+        QCOMPARE(ScriptFileName, base + ".ai");
+        verifyNormalState();
+    }
+
+    // A pair whose names are symbolic links: saving replaces the contents of
+    // the files they point to and keeps the links as they are.
+    void symbolicLinks() {
+        QVERIFY(QDir().mkpath(path("real")));
+        QVERIFY(QDir().mkpath(path("links")));
+        QVERIFY(WriteAll(path("real/pair.ai"), "old ai\n"));
+        QVERIFY(WriteAll(path("real/pair.script"), "old script\n"));
+        QVERIFY(QFile::link("../real/pair.ai", path("links/pair.ai")));
+        QVERIFY(QFile::link(path("real/pair.script"), path("links/pair.script")));
+        const QStringList realFiles =
+            QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        choose(path("links/pair.ai"));
+        Form1->RzButton1Click();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("old ai\n"));
+        Form1->SynEdit1->setCaret(1, 0);
+        Form1->SynEdit1->replaceSelectionText("new ai");
+        Form1->SynEdit2->setCaret(1, 0);
+        Form1->SynEdit2->replaceSelectionText("new script");
+        Form1->RzButton2Click();
+        QVERIFY(errors_.isEmpty());
+
+        QCOMPARE(QFileInfo(path("links/pair.ai")).symLinkTarget(), path("real/pair.ai"));
+        QCOMPARE(QFile::symLinkTarget(path("links/pair.script")), path("real/pair.script"));
+        QVERIFY(QFileInfo(path("links/pair.ai")).isSymLink());
+        QVERIFY(QFileInfo(path("links/pair.script")).isSymLink());
+        QCOMPARE(ReadAll(path("real/pair.ai")), QByteArray("old ai\nnew ai"));
+        QCOMPARE(ReadAll(path("real/pair.script")), QByteArray("old script\nnew script"));
+        QCOMPARE(
+            QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            realFiles);
+        QCOMPARE(
+            QDir(path("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"pair.ai", "pair.script"}));
+        QVERIFY(!ScriptModified);
+    }
+};
+
+QTEST_MAIN(HostileFilesTest)
+#include "HostileFilesTest.moc"
