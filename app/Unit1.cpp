@@ -7,10 +7,11 @@
 #include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
 #include "app/Unit2.h"
+#include "editing/CompletionList.h"
+#include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
-#include "editing/ScriptEditor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -222,6 +223,16 @@ void TForm1::buildControls() {
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
 
+    weapons =
+        new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+W")), this);
+    weapons->setLeftMargin(1);
+    weapons->setItems(WeaponEntries());
+    triggers =
+        new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+T")), this);
+    triggers->setLeftMargin(2);
+    ai = new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+A")), this);
+    ai->setLeftMargin(2);
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     SynEdit1->setContextMenu(PopupMenu1);
@@ -320,9 +331,24 @@ void TForm1::setScriptModified(bool modified) {
     RzStatusPane2->setText(modified ? QStringLiteral("Modified") : QString());
 }
 
-void TForm1::emptyNameCompletions() {}
+const std::vector<std::string>& TForm1::WeaponEntries() {
+    static const std::vector<std::string> entries{
+        "weapon_mp40", "weapon_fg42",     "weapon_knife", "weapon_luger",
+        "weapon_sten", "weapon_thompson", "weapon_colt",  "weapon_flamethrower"};
+    return entries;
+}
 
-void TForm1::setNameCompletions(const std::vector<std::string>&, const std::vector<std::string>&) {}
+void TForm1::emptyNameCompletions() {
+    triggers->clearItems();
+    ai->clearItems();
+}
+
+void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
+                                const std::vector<std::string>& aiNames) {
+    triggers->setItems(triggerNames);
+    velmo::PumpMessages();
+    ai->setItems(aiNames);
+}
 
 void TForm1::emptyContextMenu() {
     for (QAction* head : PopupMenu1->actions())
@@ -350,7 +376,8 @@ void TForm1::buildSubmenu(const QString& head, const std::vector<std::string>& n
                 continue;
             QAction* entry = submenu->addAction(MenuCaption(name));
             entry->setData(QByteArray(name.data(), qsizetype(name.size())));
-            connect(entry, &QAction::triggered, this, [this, entry, insert] { (this->*insert)(entry); });
+            connect(entry, &QAction::triggered, this,
+                    [this, entry, insert] { (this->*insert)(entry); });
         }
     } catch (...) {
         // A submenu that cannot be built stays as far as it got, silently.

@@ -16,6 +16,9 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class ScriptEditor;
+namespace velmo {
+class CompletionList;
+}
 
 // The main window: the script pair's two editors side by side under a row of
 // command buttons, the file-name pane, the status bar and the File menu. It
@@ -84,6 +87,14 @@ public:
     std::vector<std::string> ListBox2; // AI names
 
     QMenu* PopupMenu1 = nullptr;
+
+    // --- Completion lists of SynEdit1
+    velmo::CompletionList* weapons = nullptr;  // Ctrl+Shift+W, fixed entries
+    velmo::CompletionList* triggers = nullptr; // Ctrl+Shift+T, the last scan's triggers
+    velmo::CompletionList* ai = nullptr;       // Ctrl+Shift+A, the last scan's AI names
+
+    // The weapon names offered by `weapons`, in their order.
+    static const std::vector<std::string>& WeaponEntries();
 
     // --- File dialogs
     velmo::FileDialog* RzOpenDialog1 = nullptr;

@@ -10,9 +10,9 @@
 
 namespace velmo {
 
-// The name produced by the most recent key search of any scan: field 2 of the
-// key line found, with every double quote removed; empty when the search
-// found no key line. Empty at program start.
+// The name produced by the most recent key search, shared by the scans of
+// every front end: field 2 of the key line found, with every double quote
+// removed; empty when the search found no key line. Empty at program start.
 extern std::string FoundName;
 
 // The n-th field of `line` cut at every `separator` (fields count from 1).
@@ -35,8 +35,9 @@ std::string ExtractField(std::string_view line, char separator, std::size_t n);
 // A search never starts before line 0; one that reaches the end of the lines
 // finds nothing, and its class line adds no name.
 //
-// Every pass costs one walk over the lines in total, whatever the number of
-// entities, so a scan grows linearly with the map.
+// Each scan walks the lines once, right after its start step, collecting the
+// class lines of its passes and its key lines; each pass then sweeps these
+// once. A scan thus grows linearly with the map, whatever its entities.
 class MapScanner {
 public:
     // `pumpInterval` is the work time after which the scanner lets pending

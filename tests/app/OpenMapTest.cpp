@@ -2,10 +2,12 @@
 #include "app/FileDialog.h"
 #include "app/Globals.h"
 #include "app/Unit1.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -78,6 +80,8 @@ private slots:
                  (QStringList{"Ai_Trigger  ", "  door_b", "  alarm", "alertentity  ", "  american1",
                               "  soldier2", "  Helga"}));
         QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QCOMPARE(Form1->triggers->items(), (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->ai->items(), (Names{"american1", "soldier2", "Helga"}));
         // The pair is not touched.
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
         QVERIFY(!ScriptModified);
@@ -116,6 +120,9 @@ private slots:
         QVERIFY(Form1->ListBox2.empty());
         QVERIFY(Form1->Memo1.empty());
         QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        // The completion lists keep the earlier map's names.
+        QCOMPARE(Form1->triggers->items(), (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->ai->items(), (Names{"american1", "soldier2", "Helga"}));
         QVERIFY(Form1->Button1->isEnabled());
     }
 
@@ -226,6 +233,38 @@ private slots:
         QTest::keyClick(Form1->SynEdit1, Qt::Key_Return);
         Entry(1, 0)->trigger();
         QCOMPARE(Form1->SynEdit1->lineList(), (Names{"trigger  { }", "alertentity"}));
+    }
+
+    void completionLists() {
+        QCOMPARE(Form1->weapons->items(),
+                 (Names{"weapon_mp40", "weapon_fg42", "weapon_knife", "weapon_luger", "weapon_sten",
+                        "weapon_thompson", "weapon_colt", "weapon_flamethrower"}));
+        QVERIFY(Form1->triggers->items().empty());
+        QVERIFY(Form1->ai->items().empty());
+        Form1->SynEdit1->setFocus();
+        // Before any scan the name lists open nothing; the key is still taken.
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!Form1->triggers->isOpen());
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray());
+        QTest::keyClicks(Form1->SynEdit1, "weapon_k");
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Form1->weapons->isOpen());
+        QCOMPARE(Form1->weapons->shownItems(), Names{"weapon_knife"});
+        QTest::keyClick(Form1->weapons->popup(), Qt::Key_Return);
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("weapon_knife"));
+        QVERIFY(ScriptModified);
+        // The level-script editor has no completion lists.
+        Form1->SynEdit2->setFocus();
+        QTest::keyClick(Form1->SynEdit2, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!Form1->weapons->isOpen());
+        openMap(Fixture("small.map"));
+        Form1->SynEdit1->setFocus();
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_Return);
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Form1->ai->isOpen());
+        QCOMPARE(Form1->ai->shownItems(), (Names{"american1", "soldier2", "Helga"}));
+        QTest::keyClick(Form1->ai->popup(), Qt::Key_Escape);
+        QVERIFY(!Form1->ai->isOpen());
     }
 
     void rightClickOpensTheMenuOnlyOnTheLeft() {

@@ -4,10 +4,12 @@
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +178,19 @@ private slots:
         Form1->close();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!Form2->isVisible());
+    }
+
+    void openingEmptiesTheNameCompletionsOnly() {
+        Form1->setNameCompletions({"alarm"}, {"soldier"});
+        Form1->ListBox1 = {"alarm"};
+        Form1->aitrigger();
+        answer(path("one.ai"));
+        Form1->RzButton1Click();
+        QVERIFY(Form1->triggers->items().empty());
+        QVERIFY(Form1->ai->items().empty());
+        QCOMPARE(Form1->weapons->items().size(), std::size_t(8));
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 1);
+        QCOMPARE(Form1->ListBox1, std::vector<std::string>{"alarm"});
     }
 
     void firstSaveAsksThenSavesWithoutAsking() {

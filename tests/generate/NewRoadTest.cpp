@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/Question.h"
 #include "app/Unit1.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
@@ -167,6 +168,10 @@ private slots:
         // Sorted by generation; reaching the main window only at OK.
         QCOMPARE(Form4->ListBox1, (Names{"alarm", "door_b"}));
         QCOMPARE(Form4->ListBox2, (Names{"american1", "Helga", "soldier2"}));
+        // The completion lists get the names right after the scan, sorted
+        // because a skeleton was generated.
+        QCOMPARE(Form1->triggers->items(), (Names{"alarm", "door_b"}));
+        QCOMPARE(Form1->ai->items(), (Names{"american1", "Helga", "soldier2"}));
         QVERIFY(!ScriptModified);
 
         Form4->Button1->click();
@@ -199,6 +204,8 @@ private slots:
         QVERIFY(!Form4->ProgressBar1->isVisible());
         // Without generation the lists keep the scan's order until OK.
         QCOMPARE(Form4->ListBox1, (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->triggers->items(), (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->ai->items(), (Names{"american1", "soldier2", "Helga"}));
         Form4->Button1->click();
         QCOMPARE(ReadAll(path("level1.ai")), QByteArray("old left"));
         QCOMPARE(ReadAll(path("level1.script")), QByteArray("old right"));

@@ -1,6 +1,7 @@
 #include "app/FileDialog.h"
 #include "app/Globals.h"
 #include "app/Unit1.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
@@ -159,6 +160,7 @@ private slots:
         Form1->ListBox1 = {"alarm"};
         Form1->ListBox2 = {"soldier"};
         Form1->setScriptModified(false);
+        Form1->setNameCompletions({"alarm"}, {"soldier"});
         openWizard();
         Form3->CheckBox1->setChecked(true);
         Form3->RzButton1->click();
@@ -169,6 +171,8 @@ private slots:
         QVERIFY(!Form1->SynEdit1->isUndoAvailable());
         QVERIFY(Form1->ListBox1.empty());
         QVERIFY(Form1->ListBox2.empty());
+        QVERIFY(Form1->triggers->items().empty());
+        QVERIFY(Form1->ai->items().empty());
         QVERIFY(ScriptFileName.isEmpty());
         QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
         QVERIFY(!ScriptModified);

@@ -40,7 +40,17 @@ private slots:
     void split() {
         QFETCH(QByteArray, bytes);
         QFETCH(Lines, lines);
-        QCOMPARE(ToByteArrays(velmo::SplitMapLines(ToString(bytes))), lines);
+        const std::string text = ToString(bytes);
+        QCOMPARE(ToByteArrays(velmo::SplitMapLines(text)), lines);
+        // A file is read in pieces, cut anywhere: between CR and LF too.
+        for (const std::size_t pieceSize : {1, 2, 3, 7}) {
+            std::vector<std::string> pieceLines;
+            velmo::MapLineSplitter splitter(pieceLines);
+            for (std::size_t at = 0; at < text.size(); at += pieceSize)
+                splitter.Add(std::string_view(text).substr(at, pieceSize));
+            splitter.Finish();
+            QCOMPARE(ToByteArrays(pieceLines), lines);
+        }
     }
 
     void readsAFileAsItIs() {
@@ -53,17 +63,42 @@ private slots:
                  (Lines{"{", "\"classname\" \"ai_soldier\"", QByteArray("\0\xe9", 2), "}"}));
     }
 
-    void aMissingFileFails() {
+    void unreadableFilesFail_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "gone.map"
+                                      << "No such file or directory";
+        QTest::newRow("a folder") << "folder.map"
+                                  << "Is a directory";
+    }
+
+    void unreadableFilesFail() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        const std::string path = dir.filePath("gone.map").toStdString();
+        QDir(dir.path()).mkdir("folder.map");
+        const std::string path = dir.filePath(name).toStdString();
         try {
             velmo::ReadMapLines(path);
             QFAIL("no failure");
         } catch (const velmo::Failure& failure) {
-            QCOMPARE(QString::fromStdString(failure.what()), "Cannot open file \"" +
-                                                                 QString::fromStdString(path) +
-                                                                 "\". No such file or directory");
+            QCOMPARE(QString::fromStdString(failure.what()),
+                     "Cannot open file \"" + QString::fromStdString(path) + "\". " + reason);
         }
+    }
+
+    // Lines that straddle the reader's pieces come out whole.
+    void readsALargeFileAsItIs() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("large.map").toStdString();
+        std::string bytes;
+        std::vector<std::string> expected;
+        for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
+            expected.push_back(std::string(static_cast<std::size_t>(i % 997 + 1), 'a' + i % 26));
+            bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+        QVERIFY(velmo::ReadMapLines(path) == expected);
     }
 };
 

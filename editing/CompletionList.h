@@ -1,0 +1,121 @@
+#pragma once
+
+#include "editing/Completion.h"
+
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class QListView;
+class QTimer;
+class ScriptEditor;
+
+namespace velmo {
+
+class CompletionModel;
+class CompletionPopup;
+
+// A completion list bound to one editor: its shortcut (or a pause after a
+// typed ".") opens a popup with the entries that begin with the word left
+// of the caret; the chosen entry replaces that word. While the popup is
+// open it takes the keyboard and passes typing on to the editor.
+class CompletionList : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 260;
+    static constexpr int kLines = 8;
+    static constexpr int kTimerInterval = 1000;
+
+    CompletionList(ScriptEditor* editor, const QKeySequence& shortcut, QObject* parent = nullptr,
+                   CompletionChars chars = DefaultCompletionChars());
+    ~CompletionList() override;
+
+    // Replaces the entries with a copy; an open list matches its current
+    // word again against them.
+    void setItems(std::vector<std::string> items);
+    void clearItems();
+    const std::vector<std::string>& items() const;
+
+    // Where the entries' text starts, in pixels from the popup's left edge.
+    void setLeftMargin(int pixels);
+    int leftMargin() const { return leftMargin_; }
+
+    // The pause after a typed "." that opens the list.
+    void setTimerInterval(int milliseconds);
+    int timerInterval() const;
+    bool isTimerActive() const;
+    // Whether the program is the active application when the pause ends;
+    // by default the application state says so.
+    void setApplicationActiveCheck(std::function<bool()> check);
+
+    // Opens as the shortcut does; false when nothing opens (read-only
+    // editor, no entries, no entry matching the current word).
+    bool open();
+    // Closes without completing; the editor gets the focus.
+    void close();
+    bool isOpen() const { return open_; }
+
+    std::vector<std::string> shownItems() const;
+    // The selected row of the shown entries, -1 when none is shown.
+    int selectedIndex() const;
+    std::string currentWord() const;
+    // Byte offset in the caret's line where the current word starts.
+    int completionStart() const { return int(start_); }
+
+    QListView* popup() const;
+    ScriptEditor* editor() const;
+    QKeySequence shortcut() const { return shortcut_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CompletionPopup;
+
+    struct CaretLine {
+        int line = 0;
+        long lineStart = 0;
+        std::string text;  // the line's bytes without its line end
+        std::size_t caret; // byte offset in the line, beyond its end as virtual space
+    };
+    CaretLine caretLine() const;
+    void setCaretOffset(const CaretLine& line, std::size_t offset);
+
+    bool isShortcut(const QKeyEvent* event) const;
+    void popupKeyPress(QKeyEvent* event);
+    void popupDeactivated();
+    // Completes with the selected entry (if any) and closes; with
+    // `keepPopup` the popup stays on screen for an immediate reopening.
+    void complete(ReplaceTo to, bool keepPopup = false);
+    void replaceSpan(const std::string& entry, ReplaceTo to);
+    void sendToEditor(const QKeyEvent& event);
+    void sendToEditor(int key);
+    void hidePopup();
+    void focusEditor();
+    void showSelection();
+    void shownChanged();
+    void placePopup();
+    void timerExpired();
+
+    QPointer<ScriptEditor> editor_;
+    QKeySequence shortcut_;
+    CompletionChars chars_;
+    CompletionState state_;
+    std::size_t start_ = 0;
+    bool open_ = false;
+    bool forwarding_ = false;
+    int leftMargin_ = 1;
+    std::function<bool()> applicationActive_;
+    QTimer* timer_ = nullptr;
+    std::unique_ptr<CompletionModel> model_;
+    std::unique_ptr<CompletionPopup> popup_;
+};
+
+} // namespace velmo
