@@ -194,17 +194,6 @@ private slots:
         QCOMPARE(QDir(folder_.path()).entryList(QDir::Files),
                  (QStringList{"pair.ai", "pair.script"}));
         QVERIFY(!ScriptModified);
-
-        // Links to files that do not exist yet: Save as creates the targets.
-        QVERIFY(QFile::link("../real/new.ai", path("links/new.ai")));
-        QVERIFY(QFile::link("../real/new.script", path("links/new.script")));
-        choose(path("links/new.ai"));
-        Form1->Saveas1Click();
-        QVERIFY(errors_.isEmpty());
-        QVERIFY(QFileInfo(path("links/new.ai")).isSymLink());
-        QVERIFY(QFileInfo(path("links/new.script")).isSymLink());
-        QCOMPARE(ReadAll(path("real/new.ai")), QByteArray("old ai\nnew ai"));
-        QCOMPARE(ReadAll(path("real/new.script")), QByteArray("old script\nnew script"));
     }
 
     // Open Map reads any bytes as lines and finds the names among them.
@@ -431,6 +420,17 @@ private slots:
             QDir(path("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"pair.ai", "pair.script"}));
         QVERIFY(!ScriptModified);
+
+        // Links to files that do not exist yet: Save as creates the targets.
+        QVERIFY(QFile::link("../real/new.ai", path("links/new.ai")));
+        QVERIFY(QFile::link("../real/new.script", path("links/new.script")));
+        choose(path("links/new.ai"));
+        Form1->Saveas1Click();
+        QVERIFY(errors_.isEmpty());
+        QVERIFY(QFileInfo(path("links/new.ai")).isSymLink());
+        QVERIFY(QFileInfo(path("links/new.script")).isSymLink());
+        QCOMPARE(ReadAll(path("real/new.ai")), QByteArray("old ai\nnew ai"));
+        QCOMPARE(ReadAll(path("real/new.script")), QByteArray("old script\nnew script"));
     }
 };
 
