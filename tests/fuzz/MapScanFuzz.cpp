@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a map and scans them with a front end that does
 // nothing at its steps, then checks what must hold for every map: the lines
-// lose only their line ends, every name comes from a key line of its kind,
-// the clean-ups did their work, and the scanner agrees with the step-by-step
-// reference scanner of the tests.
+// lose only their line ends and do not depend on how the bytes are cut into
+// pieces, every name comes from a key line of its kind, the clean-ups did
+// their work, and the scanner agrees with the step-by-step reference scanner
+// of the tests.
 
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
@@ -107,6 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuietFrontEnd product;
     product.lines = velmo::SplitMapLines(bytes);
     CheckLines(bytes, product.lines);
+
+    std::vector<std::string> pieceLines;
+    velmo::MapLineSplitter splitter(pieceLines);
+    const std::size_t pieceSize = size > 0 ? data[0] % 16 + 1 : 1;
+    for (std::size_t at = 0; at < size; at += pieceSize)
+        splitter.Add(bytes.substr(at, pieceSize));
+    splitter.Finish();
+    FUZZ_CHECK(pieceLines == product.lines);
 
     for (const std::string& line : product.lines)
         for (std::size_t n = 0; n <= 3; ++n)
