@@ -34,6 +34,9 @@ private slots:
         for (const int delay : delays) {
             QProcess driver;
             driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+            driver.setProcessEnvironment(environment);
             driver.start(QStringLiteral(VELMO_SAVE_DRIVER), {ai, QString::number(round)});
             QVERIFY(driver.waitForStarted());
             const QByteArray started = "saving " + QByteArray::number(round) + "\n";
