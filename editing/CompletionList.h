@@ -105,6 +105,10 @@ private:
     void timerExpired();
 
     QPointer<ScriptEditor> editor_;
+    // The editor as the event filter sees it. While the editor is being
+    // destroyed it still sends events but is no longer a ScriptEditor, so
+    // the filter compares plain objects and never casts.
+    const QObject* watched_ = nullptr;
     QKeySequence shortcut_;
     CompletionChars chars_;
     CompletionState state_;

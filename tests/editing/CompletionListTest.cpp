@@ -435,6 +435,19 @@ private slots:
         QTRY_VERIFY(!list_->isOpen());
         QCOMPARE(caretLine(), QByteArray("weapon_knife.|"));
     }
+
+    // The editor may go before its list: the list sees the editor's last
+    // events as those of a plain widget, then stops watching and closes.
+    void editorDestroyedFirst() {
+        setLine("weapon_k|");
+        pressShortcut(left_);
+        QVERIFY(list_->isOpen());
+        delete left_;
+        left_ = nullptr;
+        QVERIFY(!list_->editor());
+        QVERIFY(!list_->isOpen());
+        QVERIFY(!list_->popup()->isVisible());
+    }
 };
 
 QTEST_MAIN(CompletionListTest)
