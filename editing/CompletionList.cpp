@@ -185,6 +185,7 @@ CompletionList::CompletionList(ScriptEditor* editor, const QKeySequence& shortcu
             });
 
     if (editor_) {
+        watched_ = editor;
         editor_->installEventFilter(this);
         connect(editor_, &QObject::destroyed, this, [this] { hidePopup(); });
     }
@@ -442,7 +443,7 @@ bool CompletionList::isShortcut(const QKeyEvent* event) const {
 }
 
 bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor_ || forwarding_)
+    if (watched != watched_ || forwarding_)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);

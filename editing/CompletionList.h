@@ -105,6 +105,9 @@ private:
     void timerExpired();
 
     QPointer<ScriptEditor> editor_;
+    // The editor as a plain object: the filter compares it also while the
+    // editor is being destroyed, when it is no longer a ScriptEditor.
+    QObject* watched_ = nullptr;
     QKeySequence shortcut_;
     CompletionChars chars_;
     CompletionState state_;

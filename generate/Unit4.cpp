@@ -30,7 +30,7 @@ class LoadingFrontEnd : public velmo::ScanFrontEnd {
 public:
     explicit LoadingFrontEnd(TForm4& dialog) : dialog_(dialog) {}
 
-    std::vector<std::string>& LineList() override { return dialog_.Memo1; }
+    velmo::MapLines& LineList() override { return dialog_.Memo1; }
     std::vector<std::string>& TriggerList() override { return dialog_.ListBox1; }
     std::vector<std::string>& AiList() override { return dialog_.ListBox2; }
     void PumpMessages() override { velmo::PumpMessages(); }

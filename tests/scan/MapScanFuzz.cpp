@@ -1,6 +1,6 @@
-// libFuzzer target: any bytes as a map. The lines must not depend on how the
-// bytes are cut into pieces, and the linear scanner must give the lists of
-// the step-by-step passes.
+// libFuzzer target: any bytes as a map. The lines and the lines that start
+// with a double quote must be those of the byte-by-byte split, and the linear
+// scanner must give the lists of the step-by-step passes.
 
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
@@ -13,8 +13,9 @@ namespace {
 
 class ListsOnly : public velmo::ScanFrontEnd {
 public:
-    std::vector<std::string> lines, triggers, ais;
-    std::vector<std::string>& LineList() override { return lines; }
+    velmo::MapLines lines;
+    std::vector<std::string> triggers, ais;
+    velmo::MapLines& LineList() override { return lines; }
     std::vector<std::string>& TriggerList() override { return triggers; }
     std::vector<std::string>& AiList() override { return ais; }
     void PumpMessages() override {}
@@ -26,14 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ListsOnly linear;
     linear.lines = velmo::SplitMapLines(bytes);
-
-    std::vector<std::string> pieceLines;
-    velmo::MapLineSplitter splitter(pieceLines);
-    const std::size_t pieceSize = size > 0 ? data[0] % 16 + 1 : 1;
-    for (std::size_t at = 0; at < size; at += pieceSize)
-        splitter.Add(bytes.substr(at, pieceSize));
-    splitter.Finish();
-    if (pieceLines != linear.lines)
+    const std::vector<std::string> lines = velmo::reference::SplitLines(bytes);
+    if (linear.lines.ToStrings() != lines)
+        std::abort();
+    std::size_t quoted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with('"') &&
+            (quoted >= linear.lines.QuotedCount() || linear.lines.Quoted(quoted).index != i ||
+             linear.lines.Quoted(quoted++).text != lines[i]))
+            std::abort();
+    }
+    if (quoted != linear.lines.QuotedCount())
         std::abort();
 
     ListsOnly stepwise = linear;
