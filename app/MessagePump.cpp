@@ -15,9 +15,15 @@ void PacedPump::tick() {
     // Reading the clock is cheap but not free: look at it every few steps.
     if (++steps_ % 64 != 0)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < interval_)
-        return;
+    if (due())
+        pump();
+}
+
+bool PacedPump::due() const {
+    return std::chrono::steady_clock::now() - last_ >= interval_;
+}
+
+void PacedPump::pump() {
     PumpMessages();
     last_ = std::chrono::steady_clock::now();
 }

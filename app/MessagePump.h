@@ -14,6 +14,11 @@ class PacedPump {
 public:
     explicit PacedPump(std::chrono::milliseconds interval = std::chrono::milliseconds(10));
     void tick();
+    // Whether the interval has passed since messages last ran (reads the
+    // clock every call; for steps that are not tiny).
+    bool due() const;
+    // Runs messages now and starts the next interval.
+    void pump();
 
 private:
     std::chrono::steady_clock::duration interval_;

@@ -103,7 +103,7 @@ class OpenMapFrontEnd : public velmo::ScanFrontEnd {
 public:
     explicit OpenMapFrontEnd(TForm1& window) : window_(window) {}
 
-    std::vector<std::string>& LineList() override { return window_.Memo1; }
+    velmo::MapLines& LineList() override { return window_.Memo1; }
     std::vector<std::string>& TriggerList() override { return window_.ListBox1; }
     std::vector<std::string>& AiList() override { return window_.ListBox2; }
     void PumpMessages() override { velmo::PumpMessages(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FileDialog.h"
+#include "scan/MapLines.h"
 
 #include <QMainWindow>
 
@@ -82,7 +83,7 @@ public:
     QAction* Exit1 = nullptr;
 
     // --- Hidden working storage: the map's lines and the last scan's names
-    std::vector<std::string> Memo1;
+    velmo::MapLines Memo1;
     std::vector<std::string> ListBox1; // trigger names
     std::vector<std::string> ListBox2; // AI names
 

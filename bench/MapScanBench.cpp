@@ -34,12 +34,12 @@ double Milliseconds(Clock::duration duration) {
 
 class NullFrontEnd : public velmo::ScanFrontEnd {
 public:
-    std::vector<std::string> lines;
+    velmo::MapLines lines;
     std::vector<std::string> triggers;
     std::vector<std::string> ais;
     long pumps = 0;
 
-    std::vector<std::string>& LineList() override { return lines; }
+    velmo::MapLines& LineList() override { return lines; }
     std::vector<std::string>& TriggerList() override { return triggers; }
     std::vector<std::string>& AiList() override { return ais; }
     void PumpMessages() override { ++pumps; }
@@ -95,9 +95,10 @@ constexpr int kRuns = 7;
 constexpr const char* kChildOption = "--load-and-scan";
 
 // The child's part: in a new process, as grep runs, load the map and scan it
-// with a front end that does nothing, then copy the loaded list once, which
-// is what any list of these lines costs to build in new memory. Prints the
-// three times in milliseconds and the two list sizes.
+// with a front end that does nothing, then copy the lines once into a list of
+// strings, which is what a list of these lines costs to build in new memory.
+// Prints the three times in milliseconds, the list sizes and the number of
+// quoted lines.
 int LoadAndScanOnce(const std::string& path) {
     NullFrontEnd frontEnd;
     const Clock::time_point start = Clock::now();
@@ -105,11 +106,12 @@ int LoadAndScanOnce(const std::string& path) {
     const Clock::time_point loaded = Clock::now();
     velmo::MapScanner(frontEnd).ScanMap();
     const Clock::time_point scanned = Clock::now();
-    const std::vector<std::string> copy = frontEnd.lines;
+    const std::vector<std::string> copy = frontEnd.lines.ToStrings();
     const Clock::time_point copied = Clock::now();
-    std::printf("%f %f %f %zu %zu %ld %zu\n", Milliseconds(loaded - start),
+    std::printf("%f %f %f %zu %zu %ld %zu %zu\n", Milliseconds(loaded - start),
                 Milliseconds(scanned - loaded), Milliseconds(copied - scanned),
-                frontEnd.triggers.size(), frontEnd.ais.size(), frontEnd.pumps, copy.size());
+                frontEnd.triggers.size(), frontEnd.ais.size(), frontEnd.pumps, copy.size(),
+                frontEnd.lines.QuotedCount());
     std::fflush(stdout);
     // The process ends without freeing: that time belongs to no figure.
     std::_Exit(0);
@@ -125,13 +127,15 @@ int LoadAndScanAgainstGrep(const std::string& self) {
     }
 
     // Warm the page cache, and see the map once.
-    std::size_t lineCount = 0, bytes = 0;
+    std::size_t lineCount = 0, quotedCount = 0, bytes = 0;
     {
-        const std::vector<std::string> lines = velmo::ReadMapLines(path);
+        const velmo::MapLines lines = velmo::ReadMapLines(path);
         lineCount = lines.size();
+        quotedCount = lines.QuotedCount();
         bytes = std::filesystem::file_size(path);
     }
-    std::printf("map: %.1f MB, %zu lines\n", static_cast<double>(bytes) / 1e6, lineCount);
+    std::printf("map: %.1f MB, %zu lines, %zu of them start with a double quote\n",
+                static_cast<double>(bytes) / 1e6, lineCount, quotedCount);
     const std::vector<std::string> grep = {"grep", "-c", "\"classname\"", path};
     if (!Run(grep, output)) {
         std::printf("grep could not be run\n");
@@ -140,7 +144,7 @@ int LoadAndScanAgainstGrep(const std::string& self) {
 
     std::vector<double> grepTimes, loadTimes, scanTimes, totalTimes, copyTimes;
     std::string grepCount;
-    std::size_t triggers = 0, ais = 0;
+    std::size_t triggers = 0, ais = 0, copied = 0, quoted = 0;
     long pumps = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Clock::time_point start = Clock::now();
@@ -153,7 +157,12 @@ int LoadAndScanAgainstGrep(const std::string& self) {
             return 1;
         }
         double load = 0, scan = 0, copy = 0;
-        std::ifstream(output) >> load >> scan >> copy >> triggers >> ais >> pumps;
+        std::ifstream(output) >> load >> scan >> copy >> triggers >> ais >> pumps >> copied >>
+            quoted;
+        if (copied != lineCount || quoted != quotedCount) {
+            std::printf("the loading process saw other lines\n");
+            return 1;
+        }
         loadTimes.push_back(load);
         scanTimes.push_back(scan);
         copyTimes.push_back(copy);
@@ -165,19 +174,21 @@ int LoadAndScanAgainstGrep(const std::string& self) {
     std::printf("grep -c '\"classname\"' (process start to end): %.1f ms (%.1f); it counts %s "
                 "lines\n",
                 grepTime, Best(grepTimes), grepCount.c_str());
-    std::printf("ReadMapLines: %.1f ms (%.1f)\n", Median(loadTimes), Best(loadTimes));
+    std::printf("ReadMapLines (mapped, line ends and quoted lines found): %.1f ms (%.1f)\n",
+                Median(loadTimes), Best(loadTimes));
     std::printf("ScanMap: %.1f ms (%.1f); %zu trigger names, %zu AI names, %ld pumps\n",
                 Median(scanTimes), Best(scanTimes), triggers, ais, pumps);
     std::printf("ReadMapLines + ScanMap: %.1f ms (%.1f)\n", total, Best(totalTimes));
     std::printf("ratio to grep: %.2f (best runs: %.2f; target: at most 3)\n", total / grepTime,
                 Best(totalTimes) / Best(grepTimes));
-    std::printf("for comparison, copying the loaded line list into new memory: %.1f ms (%.1f)\n",
+    std::printf("for comparison, copying the lines into a list of strings in new memory: %.1f ms "
+                "(%.1f)\n",
                 Median(copyTimes), Best(copyTimes));
     return 0;
 }
 
-double TimeScan(const std::vector<std::string>& lines,
-                const std::function<void(NullFrontEnd&)>& scan, NullFrontEnd& result) {
+double TimeScan(const velmo::MapLines& lines, const std::function<void(NullFrontEnd&)>& scan,
+                NullFrontEnd& result) {
     std::vector<double> times;
     for (int run = 0; run < 3; ++run) {
         NullFrontEnd frontEnd;
@@ -193,8 +204,11 @@ double TimeScan(const std::vector<std::string>& lines,
 int LinearAgainstStepByStep() {
     std::printf("\nScanMap on lines in memory, linear against the step-by-step passes:\n");
     for (const double scale : {0.01, 0.1, 1.0}) {
-        const std::vector<std::string> lines =
+        const velmo::MapLines lines =
             velmo::SplitMapLines(velmo::bench::MapGenerator(2).Generate(scale));
+        // The step-by-step passes read lines by index: the table of line
+        // starts is built here, outside the timed runs, and copied with them.
+        (void)lines[0];
         NullFrontEnd linear, stepwise;
         const double linearTime = TimeScan(
             lines, [](NullFrontEnd& frontEnd) { velmo::MapScanner(frontEnd).ScanMap(); }, linear);

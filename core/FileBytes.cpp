@@ -49,9 +49,12 @@ std::string ReadFileBytes(const std::string& path) {
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         FailOpen(path, errno);
+    return ReadFileBytes(file.get(), path);
+}
 
+std::string ReadFileBytes(int fd, const std::string& path) {
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         FailOpen(path, errno);
     // A folder opens for reading on this platform but holds no text.
     if (S_ISDIR(info.st_mode))
@@ -62,7 +65,7 @@ std::string ReadFileBytes(const std::string& path) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0)
             break;
         if (got < 0) {

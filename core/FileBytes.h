@@ -16,5 +16,8 @@ std::string SystemReason(int errorNumber);
 // Throws Failure with CannotOpenFileMessage when the file cannot be opened or
 // read (a missing file, a folder, no permission, a read error).
 std::string ReadFileBytes(const std::string& path);
+// The same for a file already open as `fd`, read from where it stands;
+// `path` names it in the failure text.
+std::string ReadFileBytes(int fd, const std::string& path);
 
 } // namespace velmo

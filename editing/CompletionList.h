@@ -105,10 +105,9 @@ private:
     void timerExpired();
 
     QPointer<ScriptEditor> editor_;
-    // The editor as the event filter sees it. While the editor is being
-    // destroyed it still sends events but is no longer a ScriptEditor, so
-    // the filter compares plain objects and never casts.
-    const QObject* watched_ = nullptr;
+    // The editor as a plain object: the filter compares it also while the
+    // editor is being destroyed, when it is no longer a ScriptEditor.
+    QObject* watched_ = nullptr;
     QKeySequence shortcut_;
     CompletionChars chars_;
     CompletionState state_;

@@ -71,15 +71,27 @@ private:
     ScriptEditor* editor_;
 };
 
+// Programmatic changes send no modification notices at all: nobody needs
+// them, and QScintilla's own handling of a notice counts the characters
+// from the start of the document to the change, so appending line after
+// line would cost time growing with the square of the text.
 class ScriptEditor::QuietScope {
 public:
-    explicit QuietScope(ScriptEditor& editor) : editor_(editor) { ++editor_.quiet_; }
-    ~QuietScope() { --editor_.quiet_; }
+    explicit QuietScope(ScriptEditor& editor)
+        : editor_(editor), mask_(editor.SendScintilla(SCI_GETMODEVENTMASK)) {
+        ++editor_.quiet_;
+        editor_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    }
+    ~QuietScope() {
+        editor_.SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask_));
+        --editor_.quiet_;
+    }
     QuietScope(const QuietScope&) = delete;
     QuietScope& operator=(const QuietScope&) = delete;
 
 private:
     ScriptEditor& editor_;
+    long mask_;
 };
 
 ScriptEditor::Settings ScriptEditor::AiScriptSettings() {
@@ -271,17 +283,25 @@ void ScriptEditor::saveToFile(const QString& path) const {
 }
 
 void ScriptEditor::addLine(const QByteArray& line) {
+    addLines({std::string(line.constData(), std::size_t(line.size()))});
+}
+
+void ScriptEditor::addLines(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return;
     QuietScope quiet(*this);
-    QByteArray text;
-    if (!noLines_)
-        text = QByteArray(velmo::LineEndBytes(lineEndStyle_).data(),
-                          qsizetype(velmo::LineEndBytes(lineEndStyle_).size()));
-    text += line;
-    noLines_ = false;
-    // No undo step: the history could not be replayed over a line it never saw.
+    const std::string_view lineEnd = velmo::LineEndBytes(lineEndStyle_);
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!noLines_)
+            text += lineEnd;
+        noLines_ = false;
+        text += line;
+    }
+    // No undo step: the history could not be replayed over lines it never saw.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    if (!text.isEmpty())
-        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.constData());
+    if (!text.empty())
+        SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     updateGutter();

@@ -65,6 +65,8 @@ public:
     void saveToFile(const QString& path) const;
     // Appends a line at the end, stored unchanged; records no undo step.
     void addLine(const QByteArray& line);
+    // The same for several lines at once.
+    void addLines(const std::vector<std::string>& lines);
     // Empties the text, the marks, the undo and redo history and the
     // editor's own modified state. The line-end style stays.
     void clearAll();

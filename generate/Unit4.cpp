@@ -30,7 +30,7 @@ class LoadingFrontEnd : public velmo::ScanFrontEnd {
 public:
     explicit LoadingFrontEnd(TForm4& dialog) : dialog_(dialog) {}
 
-    std::vector<std::string>& LineList() override { return dialog_.Memo1; }
+    velmo::MapLines& LineList() override { return dialog_.Memo1; }
     std::vector<std::string>& TriggerList() override { return dialog_.ListBox1; }
     std::vector<std::string>& AiList() override { return dialog_.ListBox2; }
     void PumpMessages() override { velmo::PumpMessages(); }
@@ -189,30 +189,32 @@ void TForm4::GenerateScript() {
     ProgressBar1->setValue(0);
     velmo::PumpMessages();
 
+    // The lines go into the editor whenever the window is due to repaint,
+    // so the text and the bar grow visibly without a repaint per line.
     velmo::PacedPump pump;
     std::vector<std::string> lines;
-    const auto flush = [&] {
-        for (const std::string& line : lines)
-            script.addLine(QByteArray(line.data(), qsizetype(line.size())));
+    const auto block = [&](bool last) {
+        if (!last && !pump.due())
+            return;
+        script.addLines(lines);
         lines.clear();
-        pump.tick();
+        pump.pump();
     };
     velmo::AppendSkeletonHead(lines, Bytes(MapFileName), AuthorName.toStdString());
-    flush();
     velmo::SortNames(ListBox1);
     velmo::SortNames(ListBox2);
     for (const std::string& name : ListBox1) {
         velmo::AppendTriggerBlock(lines, name);
-        flush();
         ProgressBar1->setValue(ProgressBar1->value() + 1);
+        block(false);
     }
     velmo::AppendSkeletonClose(lines);
-    flush();
     for (const std::string& name : ListBox2) {
         velmo::AppendAiBlock(lines, name);
-        flush();
         ProgressBar1->setValue(ProgressBar1->value() + 1);
+        block(false);
     }
+    block(true);
     CheckBox3->setCheckState(Qt::Checked);
     ProgressBar1->hide();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/MapLines.h"
+
 #include <QDialog>
 
 #include <string>
@@ -32,7 +34,7 @@ public:
     QTimer* Timer1 = nullptr;
 
     // Working storage of the scan: the map's lines and the names found.
-    std::vector<std::string> Memo1;
+    velmo::MapLines Memo1;
     std::vector<std::string> ListBox1; // trigger names
     std::vector<std::string> ListBox2; // AI names
 

@@ -2,83 +2,79 @@
 
 #include "core/Failure.h"
 #include "core/FileBytes.h"
+#include "core/FileMapping.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo {
 
-void MapLineSplitter::Add(std::string_view bytes) {
+// The bytes the lines lie in: a mapping of the file, or bytes read.
+struct MapLines::Storage {
+    FileMapping mapping;
+    std::string bytes;
+
+    std::string_view Bytes() const { return mapping.Mapped() ? mapping.Bytes() : bytes; }
+};
+
+namespace {
+
+// Calls `line(start, end)` for every line of `bytes`, in order, and returns
+// how many there are. The next LF and the next CR are each searched for again
+// only once the line start has passed them, so bytes without CR are searched
+// for CR once.
+template <typename OnLine> std::size_t ForEachLine(std::string_view bytes, OnLine line) {
+    const char* const data = bytes.data();
     const std::size_t size = bytes.size();
+    const auto find = [&](char c, std::size_t from) {
+        const void* found = std::memchr(data + from, c, size - from);
+        return found == nullptr ? size
+                                : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    };
+    std::size_t count = 0;
     std::size_t start = 0;
-    if (lfAfterCrPending_ && size > 0) {
-        lfAfterCrPending_ = false;
-        if (bytes[0] == '\n')
-            start = 1;
-    }
-    // The next LF and the next CR are each searched for again only once the
-    // line start has passed them, so bytes without CR are searched for CR once.
     std::size_t nextLf = 0;
     std::size_t nextCr = 0;
     bool searched = false;
     while (start < size) {
         if (!searched || nextLf < start)
-            nextLf = std::min(bytes.find('\n', start), size);
+            nextLf = find('\n', start);
         if (!searched || nextCr < start)
-            nextCr = std::min(bytes.find('\r', start), size);
+            nextCr = find('\r', start);
         searched = true;
         const std::size_t end = std::min(nextLf, nextCr);
-        if (end == size) {
-            unfinished_.append(bytes.substr(start));
-            return;
-        }
-        if (unfinished_.empty()) {
-            lines_.emplace_back(bytes.substr(start, end - start));
-        } else {
-            unfinished_.append(bytes.substr(start, end - start));
-            lines_.push_back(std::move(unfinished_));
-            unfinished_.clear();
-        }
+        line(start, end, count);
+        ++count;
+        if (end == size)
+            break;
         start = end + 1;
-        if (bytes[end] == '\r') {
-            if (start == size)
-                lfAfterCrPending_ = true;
-            else if (bytes[start] == '\n')
-                ++start;
-        }
+        if (data[end] == '\r' && start < size && data[start] == '\n')
+            ++start;
     }
+    return count;
 }
 
-void MapLineSplitter::Finish() {
-    if (!unfinished_.empty()) {
-        lines_.push_back(std::move(unfinished_));
-        unfinished_.clear();
-    }
-}
-
-namespace {
-
-// Lines of a map are rarely shorter than this on average; the list's
-// capacity is reserved from the size so that it seldom grows. Capacity that
-// stays unused is never touched.
+// Lines of a map are rarely shorter than this on average; the quoted-line
+// table's capacity is reserved from the size so that it seldom grows.
+// Capacity that stays unused is never touched.
 constexpr std::size_t kReservedBytesPerLine = 24;
 
-} // namespace
-
-std::vector<std::string> SplitMapLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    lines.reserve(bytes.size() / kReservedBytesPerLine + 1);
-    MapLineSplitter splitter(lines);
-    splitter.Add(bytes);
-    splitter.Finish();
-    return lines;
+std::string Joined(const auto& lines) {
+    std::size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + 1;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const auto& line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    return bytes;
 }
-
-namespace {
 
 class FileHandle {
 public:
@@ -99,13 +95,86 @@ private:
     throw Failure(CannotOpenFileMessage(path, SystemReason(errorNumber)));
 }
 
-// A small buffer that stays in the cache: the file's bytes never exist as a
-// whole in memory, only as lines.
-constexpr std::size_t kPieceSize = 256 * 1024;
-
 } // namespace
 
-std::vector<std::string> ReadMapLines(const std::string& path) {
+MapLines::MapLines(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {
+    bytes_ = storage_->Bytes();
+    Index();
+}
+
+MapLines::MapLines(const std::vector<std::string>& lines)
+    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+
+MapLines::MapLines(std::initializer_list<std::string_view> lines)
+    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+
+void MapLines::Index() {
+    quoted_.reserve(bytes_.size() / kReservedBytesPerLine + 1);
+    const char* const data = bytes_.data();
+    count_ = ForEachLine(bytes_, [&](std::size_t start, std::size_t end, std::size_t index) {
+        if (start < end && data[start] == '"')
+            quoted_.push_back({start, end - start, index});
+    });
+}
+
+// Mapped bytes read as zeros once the file has shrunk, so a later pass may
+// see other line ends; the table keeps the number of lines found at load.
+void MapLines::IndexEveryLine() const {
+    starts_.reserve(count_ + 1);
+    ForEachLine(bytes_, [&](std::size_t start, std::size_t, std::size_t) {
+        if (starts_.size() < count_)
+            starts_.push_back(start);
+    });
+    starts_.resize(count_, bytes_.size());
+    starts_.push_back(bytes_.size());
+}
+
+void MapLines::clear() {
+    storage_.reset();
+    bytes_ = {};
+    count_ = 0;
+    quoted_ = {};
+    starts_ = {};
+}
+
+std::string_view MapLines::operator[](std::size_t i) const {
+    if (starts_.empty())
+        IndexEveryLine();
+    const std::size_t start = starts_[i];
+    // The next line starts right after this one's line end.
+    std::size_t end = starts_[i + 1];
+    if (end > start && bytes_[end - 1] == '\n')
+        --end;
+    if (end > start && bytes_[end - 1] == '\r')
+        --end;
+    return bytes_.substr(start, end - start);
+}
+
+MapLines::QuotedLine MapLines::Quoted(std::size_t k) const {
+    const Quote& quote = quoted_[k];
+    return {quote.index, bytes_.substr(quote.offset, quote.length)};
+}
+
+std::size_t MapLines::FirstQuotedFrom(std::size_t index) const {
+    const auto first = std::partition_point(
+        quoted_.begin(), quoted_.end(), [&](const Quote& quote) { return quote.index < index; });
+    return static_cast<std::size_t>(first - quoted_.begin());
+}
+
+std::vector<std::string> MapLines::ToStrings() const {
+    std::vector<std::string> lines;
+    lines.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i)
+        lines.emplace_back((*this)[i]);
+    return lines;
+}
+
+MapLines SplitMapLines(std::string_view bytes) {
+    return MapLines(
+        std::make_shared<const MapLines::Storage>(MapLines::Storage{{}, std::string(bytes)}));
+}
+
+MapLines ReadMapLines(const std::string& path) {
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         FailOpen(path, errno);
@@ -116,23 +185,18 @@ std::vector<std::string> ReadMapLines(const std::string& path) {
     if (S_ISDIR(info.st_mode))
         FailOpen(path, EISDIR);
 
-    std::vector<std::string> lines;
+    auto storage = std::make_shared<MapLines::Storage>();
+    // Pipes, special files and empty files are read; /proc files, for one,
+    // report a size of 0.
     if (S_ISREG(info.st_mode) && info.st_size > 0)
-        lines.reserve(static_cast<std::size_t>(info.st_size) / kReservedBytesPerLine + 1);
-    MapLineSplitter splitter(lines);
-    const std::unique_ptr<char[]> piece(new char[kPieceSize]);
-    for (;;) {
-        const ssize_t got = ::read(file.get(), piece.get(), kPieceSize);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            FailOpen(path, errno);
-        }
-        splitter.Add(std::string_view(piece.get(), static_cast<std::size_t>(got)));
-    }
-    splitter.Finish();
+        storage->mapping = FileMapping::Map(file.get(), static_cast<std::size_t>(info.st_size));
+    if (!storage->mapping.Mapped())
+        storage->bytes = ReadFileBytes(file.get(), path);
+    MapLines lines(std::move(storage));
+    // The file shrank under the pass: the lines past its new end read as
+    // zeros, so none of them is trusted.
+    if (lines.storage_->mapping.Damaged())
+        FailOpen(path, EIO);
     return lines;
 }
 

@@ -98,11 +98,15 @@ bool MapScanner::FindAiName(std::ptrdiff_t start) {
     return FindName(start, kAiNameKey);
 }
 
+// Key lines start with a double quote, so the search reads only such lines,
+// from the first at or after the start.
 bool MapScanner::FindName(std::ptrdiff_t start, std::string_view key) {
-    const std::vector<std::string>& lines = frontEnd_.LineList();
-    for (std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start); i < lines.size(); ++i) {
-        if (IsKeyLine(lines[i], key)) {
-            FoundName = NameOf(lines[i]);
+    const MapLines& lines = frontEnd_.LineList();
+    for (std::size_t k = lines.FirstQuotedFrom(start < 0 ? 0 : static_cast<std::size_t>(start));
+         k < lines.QuotedCount(); ++k) {
+        const std::string_view line = lines.Quoted(k).text;
+        if (IsKeyLine(line, key)) {
+            FoundName = NameOf(line);
             return true;
         }
         Step();
@@ -118,17 +122,16 @@ MapScanner::Walk MapScanner::WalkLines(std::string_view key, const std::vector<P
     const ClassIndex classIndex(passes);
     Walk walk;
     walk.classLines.resize(passes.size());
-    const std::vector<std::string>& lines = frontEnd_.LineList();
-    const std::size_t count = lines.size();
-    for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        // Brush lines, braces and comments are rejected by their first byte.
-        if (!line.empty() && line[0] == '"') {
-            if (IsKeyLine(line, key)) {
-                walk.keyLines.push_back({i, NameOf(line)});
-            } else if (const std::size_t pass = classIndex.Find(line); pass != ClassIndex::npos) {
-                walk.classLines[pass].push_back(i);
-            }
+    const MapLines& lines = frontEnd_.LineList();
+    // Class lines and key lines start with a double quote; brush lines,
+    // braces and comments are never read.
+    const std::size_t count = lines.QuotedCount();
+    for (std::size_t k = 0; k < count && k < lines.QuotedCount(); ++k) {
+        const MapLines::QuotedLine line = lines.Quoted(k);
+        if (IsKeyLine(line.text, key)) {
+            walk.keyLines.push_back({line.index, NameOf(line.text)});
+        } else if (const std::size_t pass = classIndex.Find(line.text); pass != ClassIndex::npos) {
+            walk.classLines[pass].push_back(line.index);
         }
         Step();
     }

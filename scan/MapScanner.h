@@ -37,7 +37,9 @@ std::string ExtractField(std::string_view line, char separator, std::size_t n);
 //
 // Each scan walks the lines once, right after its start step, collecting the
 // class lines of its passes and its key lines; each pass then sweeps these
-// once. A scan thus grows linearly with the map, whatever its entities.
+// once. A scan thus grows linearly with the map, whatever its entities. Only
+// the lines that start with a double quote are read: no other line can be a
+// class line or a key line.
 class MapScanner {
 public:
     // `pumpInterval` is the work time after which the scanner lets pending

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/MapLines.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ public:
     virtual ~ScanFrontEnd() = default;
 
     // The map's lines, one entry per line of the file.
-    virtual std::vector<std::string>& LineList() = 0;
+    virtual MapLines& LineList() = 0;
     // Trigger names, in the order the scanner leaves them.
     virtual std::vector<std::string>& TriggerList() = 0;
     // AI names, in the order the scanner leaves them.

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a map and scans them with a front end that does
 // nothing at its steps, then checks what must hold for every map: the lines
-// lose only their line ends and do not depend on how the bytes are cut into
-// pieces, every name comes from a key line of its kind, the clean-ups did
-// their work, and the scanner agrees with the step-by-step reference scanner
-// of the tests.
+// lose only their line ends and are those of the byte-by-byte split, the
+// lines noted as starting with a double quote are exactly those, every name
+// comes from a key line of its kind, the clean-ups did their work, and the
+// scanner agrees with the step-by-step reference scanner of the tests.
 
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
@@ -22,12 +22,12 @@ namespace {
 
 class QuietFrontEnd : public velmo::ScanFrontEnd {
 public:
-    std::vector<std::string> lines;
+    velmo::MapLines lines;
     std::vector<std::string> triggers;
     std::vector<std::string> ais;
     std::vector<std::string> steps;
 
-    std::vector<std::string>& LineList() override { return lines; }
+    velmo::MapLines& LineList() override { return lines; }
     std::vector<std::string>& TriggerList() override { return triggers; }
     std::vector<std::string>& AiList() override { return ais; }
     void PumpMessages() override {}
@@ -107,31 +107,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QuietFrontEnd product;
     product.lines = velmo::SplitMapLines(bytes);
-    CheckLines(bytes, product.lines);
+    const std::vector<std::string> lines = product.lines.ToStrings();
+    CheckLines(bytes, lines);
+    FUZZ_CHECK(lines == velmo::reference::SplitLines(bytes));
+    FUZZ_CHECK(product.lines.size() == lines.size());
 
-    std::vector<std::string> pieceLines;
-    velmo::MapLineSplitter splitter(pieceLines);
-    const std::size_t pieceSize = size > 0 ? data[0] % 16 + 1 : 1;
-    for (std::size_t at = 0; at < size; at += pieceSize)
-        splitter.Add(bytes.substr(at, pieceSize));
-    splitter.Finish();
-    FUZZ_CHECK(pieceLines == product.lines);
+    // The quoted lines, in order, with their line numbers.
+    std::size_t quoted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        FUZZ_CHECK(product.lines[i] == lines[i]);
+        FUZZ_CHECK(product.lines.FirstQuotedFrom(i) == quoted);
+        if (!lines[i].starts_with('"'))
+            continue;
+        FUZZ_CHECK(quoted < product.lines.QuotedCount());
+        FUZZ_CHECK(product.lines.Quoted(quoted).index == i);
+        FUZZ_CHECK(product.lines.Quoted(quoted).text == lines[i]);
+        ++quoted;
+    }
+    FUZZ_CHECK(quoted == product.lines.QuotedCount());
+    FUZZ_CHECK(product.lines.FirstQuotedFrom(lines.size()) == quoted);
 
-    for (const std::string& line : product.lines)
+    for (const std::string& line : lines)
         for (std::size_t n = 0; n <= 3; ++n)
             FUZZ_CHECK(velmo::ExtractField(line, ' ', n) ==
                        velmo::reference::ExtractField(line, ' ', n));
 
     velmo::MapScanner(product).ScanMap();
 
-    CheckNames(product.triggers, NamesOfKeyLines(product.lines, "\"target\""));
-    CheckNames(product.ais, NamesOfKeyLines(product.lines, "\"ainame\""));
+    CheckNames(product.triggers, NamesOfKeyLines(lines, "\"target\""));
+    CheckNames(product.ais, NamesOfKeyLines(lines, "\"ainame\""));
     FUZZ_CHECK(std::set<std::string>(product.triggers.begin(), product.triggers.end()).size() ==
                product.triggers.size());
     FUZZ_CHECK(std::count(product.ais.begin(), product.ais.end(), "player") == 0);
     FUZZ_CHECK(product.triggers.size() <=
-               CountLinesEqualTo(product.lines, {"\"classname\" \"ai_trigger\"",
-                                                 "\"classname\" \"target_script_trigger\""}));
+               CountLinesEqualTo(lines, {"\"classname\" \"ai_trigger\"",
+                                         "\"classname\" \"target_script_trigger\""}));
     FUZZ_CHECK((product.steps == std::vector<std::string>{"trigger scan start",
                                                           "trigger list ready", "ai scan start",
                                                           "ai list ready", "closing step"}));

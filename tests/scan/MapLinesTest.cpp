@@ -1,13 +1,70 @@
 #include "scan/MapLines.h"
 #include "core/Failure.h"
+#include "core/FileBytes.h"
 #include "tests/scan/RecordingFrontEnd.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using Lines = QList<QByteArray>;
+
+namespace {
+
+// Every line by index, built by the first access.
+Lines ByIndex(const velmo::MapLines& lines) {
+    Lines list;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        list.append(QByteArray(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
+    return list;
+}
+
+// The quoted lines as "index:text".
+Lines Quoted(const velmo::MapLines& lines) {
+    Lines list;
+    for (std::size_t k = 0; k < lines.QuotedCount(); ++k) {
+        const velmo::MapLines::QuotedLine line = lines.Quoted(k);
+        list.append(QByteArray::number(qulonglong(line.index)) + ':' +
+                    QByteArray(line.text.data(), static_cast<qsizetype>(line.text.size())));
+    }
+    return list;
+}
+
+Lines QuotedOf(const Lines& lines) {
+    Lines list;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith('"'))
+            list.append(QByteArray::number(i) + ':' + lines[i]);
+    return list;
+}
+
+// Reads `bytes` through a named pipe, which cannot be mapped.
+velmo::MapLines ReadThroughAPipe(const QTemporaryDir& dir, const std::string& bytes) {
+    const std::string path = dir.filePath("pipe.map").toStdString();
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        qFatal("no pipe");
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (put <= 0)
+                break;
+            at += static_cast<std::size_t>(put);
+        }
+        ::close(fd);
+    });
+    velmo::MapLines lines = velmo::ReadMapLines(path);
+    writer.join();
+    ::unlink(path.c_str());
+    return lines;
+}
+
+} // namespace
 
 class MapLinesTest : public QObject {
     Q_OBJECT
@@ -34,23 +91,75 @@ private slots:
         QTest::newRow("NUL bytes are kept") << QByteArray("a\0b\n\0\n", 6) << Lines{QByteArray("a\0b", 3), QByteArray("\0", 1)};
         QTest::newRow("8-bit bytes are kept") << QByteArray("\xe9\xff\x80\n") << Lines{"\xe9\xff\x80"};
         QTest::newRow("a very long line") << longLine + "\r\nb" << Lines{longLine, "b"};
+        QTest::newRow("quoted lines after every line end")
+            << QByteArray("\"a\" \"1\"\r\n\"b\"\r\"\"\n{\n \"c\"\n\t\"d\"\n\"\r\n\"e\"")
+            << Lines{"\"a\" \"1\"", "\"b\"", "\"\"", "{", " \"c\"", "\t\"d\"", "\"", "\"e\""};
         // clang-format on
     }
 
+    // The same lines whether the bytes are given, mapped from a file (or read
+    // when it is empty) or read through a pipe: by index, whole, and as the
+    // quoted lines with their numbers.
     void split() {
         QFETCH(QByteArray, bytes);
         QFETCH(Lines, lines);
         const std::string text = ToString(bytes);
-        QCOMPARE(ToByteArrays(velmo::SplitMapLines(text)), lines);
-        // A file is read in pieces, cut anywhere: between CR and LF too.
-        for (const std::size_t pieceSize : {1, 2, 3, 7}) {
-            std::vector<std::string> pieceLines;
-            velmo::MapLineSplitter splitter(pieceLines);
-            for (std::size_t at = 0; at < text.size(); at += pieceSize)
-                splitter.Add(std::string_view(text).substr(at, pieceSize));
-            splitter.Finish();
-            QCOMPARE(ToByteArrays(pieceLines), lines);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("level.map").toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+
+        const velmo::MapLines given = velmo::SplitMapLines(text);
+        const velmo::MapLines mapped = velmo::ReadMapLines(path);
+        const velmo::MapLines piped = ReadThroughAPipe(dir, text);
+        for (const velmo::MapLines* read : {&given, &mapped, &piped}) {
+            QCOMPARE(read->size(), static_cast<std::size_t>(lines.size()));
+            QCOMPARE(read->empty(), lines.isEmpty());
+            // The quoted lines are there before any access by index.
+            QCOMPARE(Quoted(*read), QuotedOf(lines));
+            QCOMPARE(ByIndex(*read), lines);
+            QCOMPARE(ToByteArrays(read->ToStrings()), lines);
+            QCOMPARE(read->Bytes(), std::string_view(text));
         }
+    }
+
+    void fromLines() {
+        const velmo::MapLines listed{"{", "\"classname\" \"ai_venom\"", "", "}"};
+        QCOMPARE(ByIndex(listed), (Lines{"{", "\"classname\" \"ai_venom\"", "", "}"}));
+        QCOMPARE(Quoted(listed), Lines{"1:\"classname\" \"ai_venom\""});
+        const velmo::MapLines fromVector(std::vector<std::string>{"", "\"x\""});
+        QCOMPARE(ByIndex(fromVector), (Lines{"", "\"x\""}));
+        QCOMPARE(Quoted(fromVector), Lines{"1:\"x\""});
+        QVERIFY(velmo::MapLines(std::vector<std::string>{}).empty());
+    }
+
+    void firstQuotedFrom() {
+        const velmo::MapLines lines{"\"a\"", "{", "}", "\"b\"", "\"c\""};
+        QCOMPARE(lines.FirstQuotedFrom(0), std::size_t(0));
+        QCOMPARE(lines.FirstQuotedFrom(1), std::size_t(1));
+        QCOMPARE(lines.FirstQuotedFrom(3), std::size_t(1));
+        QCOMPARE(lines.FirstQuotedFrom(4), std::size_t(2));
+        QCOMPARE(lines.FirstQuotedFrom(5), std::size_t(3));
+        QCOMPARE(lines.FirstQuotedFrom(99), std::size_t(3));
+    }
+
+    // Copies share the bytes: clearing one, even a mapped one, leaves the
+    // others whole.
+    void clearEmptiesOnlyItsOwnList() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("level.map").toStdString();
+        std::ofstream(path, std::ios::binary) << "\"a\"\n{\n";
+        velmo::MapLines lines = velmo::ReadMapLines(path);
+        QCOMPARE(lines[1], std::string_view("{"));
+        const velmo::MapLines copy = lines;
+        lines.clear();
+        QVERIFY(lines.empty());
+        QCOMPARE(lines.size(), std::size_t(0));
+        QCOMPARE(lines.QuotedCount(), std::size_t(0));
+        QVERIFY(lines.ToStrings().empty());
+        QCOMPARE(ByIndex(copy), (Lines{"\"a\"", "{"}));
+        QCOMPARE(Quoted(copy), Lines{"0:\"a\""});
+        lines = velmo::MapLines{"b"};
+        QCOMPARE(ByIndex(lines), Lines{"b"});
     }
 
     void readsAFileAsItIs() {
@@ -59,8 +168,15 @@ private slots:
         const char raw[] = "{\r\n\"classname\" \"ai_soldier\"\r\n\0\xe9\r}";
         const std::string bytes(raw, sizeof raw - 1);
         std::ofstream(path, std::ios::binary) << bytes;
-        QCOMPARE(ToByteArrays(velmo::ReadMapLines(path)),
+        QCOMPARE(ToByteArrays(velmo::ReadMapLines(path).ToStrings()),
                  (Lines{"{", "\"classname\" \"ai_soldier\"", QByteArray("\0\xe9", 2), "}"}));
+    }
+
+    // Such files say they are empty; their text is read.
+    void readsAFileThatReportsNoSize() {
+        const velmo::MapLines lines = velmo::ReadMapLines("/proc/self/cmdline");
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(std::string(lines[0]), velmo::ReadFileBytes("/proc/self/cmdline"));
     }
 
     void unreadableFilesFail_data() {
@@ -87,7 +203,8 @@ private slots:
         }
     }
 
-    // Lines that straddle the reader's pieces come out whole.
+    // A mapped file of several megabytes, every line end kind, lines of many
+    // lengths.
     void readsALargeFileAsItIs() {
         QTemporaryDir dir;
         const std::string path = dir.filePath("large.map").toStdString();
@@ -95,10 +212,16 @@ private slots:
         std::vector<std::string> expected;
         for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
             expected.push_back(std::string(static_cast<std::size_t>(i % 997 + 1), 'a' + i % 26));
+            if (i % 5 == 0)
+                expected.back()[0] = '"';
             bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
         }
         std::ofstream(path, std::ios::binary) << bytes;
-        QVERIFY(velmo::ReadMapLines(path) == expected);
+        const velmo::MapLines lines = velmo::ReadMapLines(path);
+        QVERIFY(lines.ToStrings() == expected);
+        QCOMPARE(lines.QuotedCount(), (expected.size() + 4) / 5);
+        for (std::size_t k = 0; k < lines.QuotedCount(); ++k)
+            QVERIFY(lines.Quoted(k).index == 5 * k && lines.Quoted(k).text == expected[5 * k]);
     }
 };
 

@@ -13,7 +13,7 @@
 // given, and lets a test act inside any step.
 class RecordingFrontEnd : public velmo::ScanFrontEnd {
 public:
-    std::vector<std::string> lines;
+    velmo::MapLines lines;
     std::vector<std::string> triggers;
     std::vector<std::string> ais;
     // Step names in call order; pumps are recorded as "pump".
@@ -21,7 +21,7 @@ public:
     // Runs inside each step, after it is recorded.
     std::function<void(const std::string& step)> onStep;
 
-    std::vector<std::string>& LineList() override { return lines; }
+    velmo::MapLines& LineList() override { return lines; }
     std::vector<std::string>& TriggerList() override { return triggers; }
     std::vector<std::string>& AiList() override { return ais; }
 

@@ -4,8 +4,8 @@
 
 namespace velmo::reference {
 
-std::string ExtractField(const std::string& line, char separator, std::size_t n) {
-    std::string rest = line;
+std::string ExtractField(std::string_view line, char separator, std::size_t n) {
+    std::string rest(line);
     std::string field;
     std::size_t counter = 1;
     std::size_t position = 1;
@@ -23,6 +23,28 @@ std::string ExtractField(const std::string& line, char separator, std::size_t n)
     return counter < n ? std::string() : field;
 }
 
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false; // bytes seen since the last line end
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
 bool ReferenceScanner::FindTargetName(std::ptrdiff_t start) {
     return FindName(start, "\"target\"");
 }
@@ -32,7 +54,7 @@ bool ReferenceScanner::FindAiName(std::ptrdiff_t start) {
 }
 
 bool ReferenceScanner::FindName(std::ptrdiff_t start, const std::string& key) {
-    const std::vector<std::string>& lines = frontEnd_.LineList();
+    const MapLines& lines = frontEnd_.LineList();
     std::size_t i = start < 0 ? 0 : static_cast<std::size_t>(start);
     while (i < lines.size() && ExtractField(lines[i], ' ', 1) != key)
         ++i;
@@ -52,7 +74,7 @@ bool ReferenceScanner::FindName(std::ptrdiff_t start, const std::string& key) {
 
 void ReferenceScanner::ScanTriggers() {
     frontEnd_.TriggerScanStart();
-    const std::vector<std::string>& lines = frontEnd_.LineList();
+    const MapLines& lines = frontEnd_.LineList();
     const std::size_t count = lines.size();
     const struct {
         const char* classLine;
@@ -78,7 +100,7 @@ void ReferenceScanner::ScanTriggers() {
 
 void ReferenceScanner::ScanAis() {
     frontEnd_.AiScanStart();
-    const std::vector<std::string>& lines = frontEnd_.LineList();
+    const MapLines& lines = frontEnd_.LineList();
     const std::size_t count = lines.size();
     const char* const classes[] = {
         "ai_american",  "ai_blackguard", "ai_eliteguard", "ai_soldier",      "ai_zombie",

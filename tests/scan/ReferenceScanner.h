@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmo::reference {
 
@@ -14,7 +16,11 @@ namespace velmo::reference {
 // nothing, fields of any length), so both must give the same lists. Used to
 // check and to time the product scanner, never by the program.
 
-std::string ExtractField(const std::string& line, char separator, std::size_t n);
+std::string ExtractField(std::string_view line, char separator, std::size_t n);
+
+// The lines of a map file's bytes, byte by byte: CR LF, a lone CR and a lone
+// LF each end a line; a final line end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view bytes);
 
 class ReferenceScanner {
 public:

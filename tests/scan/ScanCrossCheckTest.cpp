@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <random>
 
 namespace {
@@ -65,7 +66,8 @@ class ScanCrossCheckTest : public QObject {
 
 private slots:
     // On generated maps the linear scanner gives exactly the lists of the
-    // pass-by-pass search, also when the lists start non-empty.
+    // pass-by-pass search, also when the lists start non-empty, whatever the
+    // line ends.
     void agreesWithTheStepByStepPasses() {
         std::mt19937 random(20240611);
         std::uniform_int_distribution<std::size_t> pick(0, kVocabulary.size() - 1);
@@ -74,8 +76,11 @@ private slots:
         for (int round = 0; round < 4000; ++round) {
             RecordingFrontEnd linear;
             const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 60)(random);
+            const std::string_view lineEnd = std::array{"\n", "\r\n", "\r"}[round / 3 % 3];
+            std::string bytes;
             for (std::size_t i = 0; i < length; ++i)
-                linear.lines.push_back(kVocabulary[pick(random)]);
+                (bytes += kVocabulary[pick(random)]) += lineEnd;
+            linear.lines = velmo::SplitMapLines(bytes);
             for (int i = round % 3; i > 0; --i) {
                 linear.triggers.push_back(names[pickName(random)]);
                 linear.ais.push_back(names[pickName(random)]);
@@ -91,7 +96,7 @@ private slots:
             if (linear.triggers != stepwise.triggers || linear.ais != stepwise.ais ||
                 velmo::FoundName != reference.foundName) {
                 QString map;
-                for (const std::string& line : linear.lines)
+                for (const std::string& line : linear.lines.ToStrings())
                     map += QString::fromLatin1(line.c_str()) + '\n';
                 qWarning().noquote() << "round" << round << "map:\n" << map;
             }

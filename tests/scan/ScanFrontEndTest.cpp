@@ -14,23 +14,22 @@ using Steps = std::vector<std::string>;
 
 namespace {
 
-const std::vector<std::string> kMap =
-    velmo::SplitMapLines("{\n"
-                         "\"target\" \"gate\"\n"
-                         "\"classname\" \"ai_trigger\"\n"
-                         "}\n"
-                         "{\n"
-                         "\"target\" \"gate\"\n"
-                         "\"classname\" \"target_script_trigger\"\n"
-                         "}\n"
-                         "{\n"
-                         "\"ainame\" \"player\"\n"
-                         "\"classname\" \"ai_american\"\n"
-                         "}\n"
-                         "{\n"
-                         "\"ainame\" \"guard\"\n"
-                         "\"classname\" \"ai_soldier\"\n"
-                         "}\n");
+const velmo::MapLines kMap = velmo::SplitMapLines("{\n"
+                                                  "\"target\" \"gate\"\n"
+                                                  "\"classname\" \"ai_trigger\"\n"
+                                                  "}\n"
+                                                  "{\n"
+                                                  "\"target\" \"gate\"\n"
+                                                  "\"classname\" \"target_script_trigger\"\n"
+                                                  "}\n"
+                                                  "{\n"
+                                                  "\"ainame\" \"player\"\n"
+                                                  "\"classname\" \"ai_american\"\n"
+                                                  "}\n"
+                                                  "{\n"
+                                                  "\"ainame\" \"guard\"\n"
+                                                  "\"classname\" \"ai_soldier\"\n"
+                                                  "}\n");
 
 const Steps kAllSteps = {"TriggerScanStart", "TriggerListReady", "AiScanStart", "AiListReady",
                          "ClosingStep"};
@@ -148,10 +147,10 @@ private slots:
     }
 
     // Long work lets messages run in between, not only at the fixed points.
+    // The walk reads only lines that start with a double quote.
     void messagesRunDuringALongWalk() {
         RecordingFrontEnd frontEnd;
-        frontEnd.lines.assign(20000,
-                              "( 0 0 0 ) ( 0 64 0 ) ( 0 0 64 ) common/caulk 0 0 0 1 1 0 0 0");
+        frontEnd.lines = velmo::MapLines(std::vector<std::string>(20000, "\"origin\" \"0 0 0\""));
         velmo::MapScanner(frontEnd, std::chrono::nanoseconds(0)).ScanTriggers();
         const auto ready = std::find(frontEnd.events.begin(), frontEnd.events.end(),
                                      std::string("TriggerListReady"));
