@@ -30,7 +30,9 @@ QFont ScriptTextFont();
 // lines coloured before keep their styles. When a shown editor jumps far
 // ahead (to the end of a long script, say), the lines it passes over are
 // coloured after the view is painted, in small steps while the program is
-// idle, and at once when they come into view.
+// idle, and at once when they come into view. A request for the whole text
+// while the view shows its end (recolor() there) leaves those lines waiting
+// too; colourWaitingLines() colours them at once.
 class ScriptLexer : public QsciLexerCustom {
     Q_OBJECT
 
