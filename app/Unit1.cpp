@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/Placement.h"
 #include "app/RegisteredOwner.h"
 #include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
@@ -284,11 +285,8 @@ void TForm1::layoutClient() {
 
 void TForm1::showCentred() {
     show();
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (const QScreen* screen = this->screen())
+        velmo::CentreWindow(*this, screen->availableGeometry());
 }
 
 void TForm1::FormCreate() {

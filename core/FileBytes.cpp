@@ -22,43 +22,40 @@ std::string SystemReason(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
-namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-[[noreturn]] void FailOpen(const std::string& path, int errorNumber) {
+void ThrowCannotOpen(const std::string& path, int errorNumber) {
     throw Failure(CannotOpenFileMessage(path, SystemReason(errorNumber)));
 }
 
-} // namespace
+FileHandle::~FileHandle() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+OpenedFile OpenFileForReading(const std::string& path) {
+    OpenedFile file{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC))};
+    if (file.handle.get() < 0)
+        ThrowCannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(file.handle.get(), &info) != 0)
+        ThrowCannotOpen(path, errno);
+    if (S_ISDIR(info.st_mode))
+        ThrowCannotOpen(path, EISDIR);
+    file.regular = S_ISREG(info.st_mode);
+    file.size = file.regular && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return file;
+}
 
 std::string ReadFileBytes(const std::string& path) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        FailOpen(path, errno);
-    return ReadFileBytes(file.get(), path);
+    const OpenedFile file = OpenFileForReading(path);
+    return ReadFileBytes(file.handle.get(), path);
 }
 
 std::string ReadFileBytes(int fd, const std::string& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        FailOpen(path, errno);
-    // A folder opens for reading on this platform but holds no text.
+        ThrowCannotOpen(path, errno);
     if (S_ISDIR(info.st_mode))
-        FailOpen(path, EISDIR);
+        ThrowCannotOpen(path, EISDIR);
 
     std::string bytes;
     if (S_ISREG(info.st_mode) && info.st_size > 0)
@@ -71,7 +68,7 @@ std::string ReadFileBytes(int fd, const std::string& path) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            FailOpen(path, errno);
+            ThrowCannotOpen(path, errno);
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }

@@ -12,16 +12,11 @@ struct CompletionChars {
     std::function<bool(unsigned char)> isWordChar;
 };
 
-// The word-break characters of the editors: they end a word and end a
-// completion.
-bool IsCompletionWordBreakChar(unsigned char c);
-// The blank, "()[]." and the word-break characters.
+// The end characters: the blank, "()[]." and the editors' word-break
+// characters.
 bool IsCompletionEndChar(unsigned char c);
-// Every character from code 33 to 255 except ".[]" and the word-break
-// characters, as in the editors' own word boundaries.
-bool IsCompletionWordChar(unsigned char c);
 
-// The sets above, which follow the editors' word characters.
+// End characters as above, word characters as the editors have them.
 CompletionChars DefaultCompletionChars();
 
 } // namespace velmo

@@ -1,6 +1,8 @@
 #include "editing/ScriptEditor.h"
 
 #include "core/FileBytes.h"
+#include "editing/ScriptLexer.h"
+#include "editing/WordChars.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -71,8 +73,9 @@ private:
     ScriptEditor* editor_;
 };
 
-// Programmatic changes send no modification notices at all: nobody needs
-// them, and QScintilla's own handling of a notice counts the characters
+// Programmatic changes send no modification notices at all (the lexer
+// colours such text from the editor's own record of what is styled), and
+// QScintilla's own handling of a notice counts the characters
 // from the start of the document to the change, so appending line after
 // line would cost time growing with the square of the text.
 class ScriptEditor::QuietScope {
@@ -118,24 +121,14 @@ ScriptEditor::Settings ScriptEditor::LevelScriptSettings() {
     return s;
 }
 
-namespace {
-QFont CourierNew(int pointSize) {
-    QFont font(QStringLiteral("Courier New"), pointSize);
-    font.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(pointSize);
-    }
-    return font;
-}
-} // namespace
-
 QFont ScriptEditor::TextFont() {
-    return CourierNew(10);
+    return velmo::ScriptTextFont();
 }
 
 QFont ScriptEditor::GutterFont() {
-    return CourierNew(8);
+    QFont font = velmo::ScriptTextFont();
+    font.setPointSize(8);
+    return font;
 }
 
 QString ScriptEditor::LineNumberText(int number, int paddedDigits) {
@@ -145,7 +138,11 @@ QString ScriptEditor::LineNumberText(int number, int paddedDigits) {
 ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
     : QsciScintilla(parent), settings_(settings) {
     setUtf8(false);
-    setFont(TextFont());
+    // Both editors colour the script language with the one shared scheme;
+    // each needs a lexer of its own.
+    lexer_ = new velmo::ScriptLexer(this);
+    setLexer(lexer_);
+    SendScintilla(SCI_SETWORDCHARS, 0UL, velmo::WordChars().c_str());
 
     // Scintilla's own margins are not used: the gutter widget draws the numbers.
     for (int margin = 0; margin < 5; ++margin)

@@ -11,6 +11,9 @@
 #include <vector>
 
 class LineNumberGutter;
+namespace velmo {
+class ScriptLexer;
+}
 class QMenu;
 
 // The script editor: one class for the AI-script editor (left) and the
@@ -47,6 +50,9 @@ public:
     ~ScriptEditor() override;
 
     const Settings& settings() const { return settings_; }
+
+    // The lexer that colours this editor's text.
+    velmo::ScriptLexer* scriptLexer() const { return lexer_; }
 
     // "Courier New" 10 pt, or the system's fixed font where it is missing.
     static QFont TextFont();
@@ -156,6 +162,7 @@ private:
 
     Settings settings_;
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
+    velmo::ScriptLexer* lexer_ = nullptr;
     LineNumberGutter* gutter_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     int quiet_ = 0;

@@ -1,6 +1,7 @@
 #include "generate/Unit3.h"
 
 #include "app/Globals.h"
+#include "app/Placement.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit4.h"
@@ -121,11 +122,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixe
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Centred on the main window, also while that window is hidden.
-    if (Form1 != nullptr) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(Form1->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    velmo::CentreOverMainWindow(*this);
     FormShow();
 }
 

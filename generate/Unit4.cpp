@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/Placement.h"
 #include "app/Question.h"
 #include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
@@ -112,11 +113,7 @@ TForm4::TForm4(QWidget* parent)
 
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (Form1 != nullptr) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(Form1->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    velmo::CentreOverMainWindow(*this);
     FormShow();
 }
 

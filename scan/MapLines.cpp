@@ -1,15 +1,11 @@
 #include "scan/MapLines.h"
 
-#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "core/FileMapping.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo {
 
@@ -74,25 +70,6 @@ std::string Joined(const auto& lines) {
         bytes += '\n';
     }
     return bytes;
-}
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-[[noreturn]] void FailOpen(const std::string& path, int errorNumber) {
-    throw Failure(CannotOpenFileMessage(path, SystemReason(errorNumber)));
 }
 
 } // namespace
@@ -175,28 +152,19 @@ MapLines SplitMapLines(std::string_view bytes) {
 }
 
 MapLines ReadMapLines(const std::string& path) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        FailOpen(path, errno);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        FailOpen(path, errno);
-    // A folder opens for reading on this platform but holds no text.
-    if (S_ISDIR(info.st_mode))
-        FailOpen(path, EISDIR);
-
+    const OpenedFile file = OpenFileForReading(path);
     auto storage = std::make_shared<MapLines::Storage>();
     // Pipes, special files and empty files are read; /proc files, for one,
     // report a size of 0.
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        storage->mapping = FileMapping::Map(file.get(), static_cast<std::size_t>(info.st_size));
+    if (file.regular && file.size > 0)
+        storage->mapping = FileMapping::Map(file.handle.get(), file.size);
     if (!storage->mapping.Mapped())
-        storage->bytes = ReadFileBytes(file.get(), path);
+        storage->bytes = ReadFileBytes(file.handle.get(), path);
     MapLines lines(std::move(storage));
     // The file shrank under the pass: the lines past its new end read as
     // zeros, so none of them is trusted.
     if (lines.storage_->mapping.Damaged())
-        FailOpen(path, EIO);
+        ThrowCannotOpen(path, EIO);
     return lines;
 }
 

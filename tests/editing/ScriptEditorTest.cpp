@@ -1,4 +1,6 @@
 #include "editing/ScriptEditor.h"
+#include "editing/ScriptLexer.h"
+#include "tests/editing/FreshColouring.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +28,22 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 using Operation = std::function<void(ScriptEditor&, const QString& folder)>;
+
+// Whether every byte of the editor has the colour a fresh colouring of its
+// text gives.
+bool ColoursMatch(ScriptEditor& editor) {
+    editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+    editor.scriptLexer()->colourWaitingLines();
+    const QByteArray text = editor.bytes();
+    const velmo::test::Colouring expected = velmo::test::FreshColouring(text);
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(at)) !=
+            expected.styles[at]) {
+            qWarning("byte %lld has the wrong colour", static_cast<long long>(at));
+            return false;
+        }
+    return true;
+}
 
 } // namespace
 
@@ -241,6 +259,60 @@ private slots:
             QSignalSpy spy(e, &ScriptEditor::changed);
             operation(*e, folder.path());
             QCOMPARE(spy.count() > 0, fires);
+        }
+    }
+
+    // Loading, clearing and adding lines are quiet: the colours must follow
+    // them all the same.
+    void colouringFollowsQuietChanges_data() {
+        QTest::addColumn<Operation>("operation");
+        // clang-format off
+        QTest::newRow("load") << Operation([](ScriptEditor& e, const QString& f) { e.loadFromFile(f + "/a.ai"); });
+        QTest::newRow("load another of the same size") << Operation([](ScriptEditor& e, const QString& f) {
+            e.loadFromFile(f + "/a.ai"); ColoursMatch(e); e.loadFromFile(f + "/b.ai"); });
+        QTest::newRow("same lines, a keyword instead of a word") << Operation([](ScriptEditor& e, const QString& f) {
+            e.loadFromFile(f + "/c.ai"); ColoursMatch(e); e.loadFromFile(f + "/d.ai"); });
+        QTest::newRow("clear and add lines") << Operation([](ScriptEditor& e, const QString& f) {
+            e.loadFromFile(f + "/b.ai"); ColoursMatch(e); e.clearAll();
+            e.addLines({"player", "{", "\tspawn", "\t{", "\t}", "}", "", "soldier1", "{", "\tattributes"}); });
+        QTest::newRow("add lines after text") << Operation([](ScriptEditor& e, const QString& f) {
+            e.loadFromFile(f + "/a.ai"); ColoursMatch(e); e.addLine("}"); e.addLine("guard"); e.addLine("{ wait 5"); });
+        // clang-format on
+    }
+    void colouringFollowsQuietChanges() {
+        QFETCH(Operation, operation);
+        QTemporaryDir folder;
+        WriteAll(folder.filePath("a.ai"),
+                 "player\r\n{\r\n\tspawn\r\n\t{\r\n\t\twait 5\r\n\t}\r\n}\r\n");
+        WriteAll(folder.filePath("c.ai"), "a\r\nxxxxx\r\nx");
+        WriteAll(folder.filePath("d.ai"), "a\r\nspawn\r\nx");
+        WriteAll(folder.filePath("b.ai"),
+                 "}\r\nsoldier\r\n{\r\n\tspawn // xyzwv\r\n\t{\r\n\t}\r\n");
+        for (ScriptEditor* e : {left_, right_}) {
+            operation(*e, folder.path());
+            QVERIFY(ColoursMatch(*e));
+        }
+    }
+
+    void colouringFollowsRandomReloads() {
+        QTemporaryDir folder;
+        static const char* const pieces[] = {"}",     "{", "  {", "\r\n", "\n}\n",
+                                             "spawn", "x", "// ", "5"};
+        quint32 seed = 7;
+        const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+        for (int round = 0; round < 200; ++round) {
+            QByteArray a, b;
+            while (a.size() < 60)
+                a += pieces[next() % 9];
+            while (b.size() < a.size())
+                b += pieces[next() % 9];
+            b.truncate(a.size());
+            WriteAll(folder.filePath("a.ai"), a);
+            WriteAll(folder.filePath("b.ai"), b);
+            left_->loadFromFile(folder.filePath("a.ai"));
+            QVERIFY(ColoursMatch(*left_));
+            left_->loadFromFile(folder.filePath("b.ai"));
+            QVERIFY2(ColoursMatch(*left_), b.constData());
         }
     }
 
