@@ -15,7 +15,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The leak check at exit reads every thread's dynamic TLS blocks as this
+# toolchain records them, and under load it may find a block already gone
+# ("Tracer caught signal 11" after the raster engine's pool threads ran):
+# with intercept_tls_get_addr=0 it reads only static TLS, which is where Qt
+# keeps its thread data, and leaks of our own code still fail the run.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 scripts/fuzz.sh "${FUZZ_SMOKE_SECONDS:-30}"
