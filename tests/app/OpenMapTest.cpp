@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
+#include "tests/support/Windows.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,17 +23,7 @@ QString Fixture(const QString& name) {
     return QStringLiteral(VELMO_FIXTURES "/maps/") + name;
 }
 
-// The menu as text: each head followed by its entries' captions.
-QStringList MenuTree(QMenu* menu) {
-    QStringList tree;
-    for (QAction* head : menu->actions()) {
-        tree << head->text();
-        if (head->menu())
-            for (QAction* entry : head->menu()->actions())
-                tree << "  " + entry->text();
-    }
-    return tree;
-}
+using velmo::test::MenuTree;
 
 QAction* Entry(int head, int index) {
     return Form1->PopupMenu1->actions().at(head)->menu()->actions().at(index);
@@ -43,32 +34,16 @@ QAction* Entry(int head, int index) {
 class OpenMapTest : public QObject {
     Q_OBJECT
 
-    QList<std::optional<QString>> answers_;
-    QStringList errors_;
+    velmo::test::User user_;
 
     void openMap(const QString& path) {
-        answers_ << path;
+        user_.choose(path);
         Form1->Button1Click();
     }
 
 private slots:
-    void init() {
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog& dialog) {
-            if (dialog.filter != "Map|*.map")
-                return std::optional<QString>();
-            return answers_.isEmpty() ? std::optional<QString>() : answers_.takeFirst();
-        });
-        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
-        velmo::CreateForms();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    }
-    void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        velmo::SetErrorBoxSeam({});
-        answers_.clear();
-        errors_.clear();
-    }
+    void init() { QVERIFY(user_.openWindows()); }
+    void cleanup() { user_.closeWindows(); }
 
     void openMapFillsTheListsAndTheMenu() {
         Form1->SynEdit1->replaceSelectionText("left");
@@ -87,7 +62,7 @@ private slots:
         QVERIFY(!ScriptModified);
         QVERIFY(ScriptFileName.isEmpty());
         QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
     }
 
     void openMapTwiceDoublesNothing() {
@@ -103,7 +78,7 @@ private slots:
 
     void cancelChangesNothing() {
         openMap(Fixture("small.map"));
-        answers_ << std::nullopt;
+        user_.choose(std::nullopt);
         Form1->Button1Click();
         QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
         QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
@@ -113,7 +88,7 @@ private slots:
         openMap(Fixture("small.map"));
         const QString missing = Fixture("missing.map");
         openMap(missing);
-        QCOMPARE(errors_,
+        QCOMPARE(user_.errors,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
         QVERIFY(Form1->PopupMenu1->actions().isEmpty());
         QVERIFY(Form1->ListBox1.empty());

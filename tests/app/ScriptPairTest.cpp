@@ -7,6 +7,7 @@
 #include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "tests/support/Windows.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -14,24 +15,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <deque>
 #include <functional>
 #include <optional>
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
+using velmo::test::ReadAll;
+using velmo::test::WriteAll;
 
 // Presses the buttons of the confirmation dialog, in order, as it shows.
 void AnswerConfirmation(QStringList buttons) {
@@ -65,13 +55,11 @@ class ScriptPairTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    std::deque<std::optional<QString>> answers_; // what the user types into file dialogs
-    QStringList dialogTitles_;
-    QStringList errors_;
+    velmo::test::User user_;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
 
-    void answer(std::optional<QString> name) { answers_.push_back(std::move(name)); }
+    void answer(std::optional<QString> name) { user_.choose(std::move(name)); }
 
     void type(ScriptEditor* editor, const QString& text) {
         editor->setFocus();
@@ -81,28 +69,13 @@ class ScriptPairTest : public QObject {
 private slots:
     void init() {
         QVERIFY(folder_.isValid());
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog& dialog) {
-            dialogTitles_ << dialog.shownTitle();
-            if (answers_.empty())
-                return std::optional<QString>();
-            auto next = answers_.front();
-            answers_.pop_front();
-            return next;
-        });
-        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
-        velmo::CreateForms();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(user_.openWindows());
         WriteAll(path("one.ai"), "ai one\r\n");
         WriteAll(path("one.script"), "script one\n");
         WriteAll(path("two.ai"), "ai two");
     }
     void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        velmo::SetErrorBoxSeam({});
-        answers_.clear();
-        dialogTitles_.clear();
-        errors_.clear();
+        user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
     }
@@ -157,7 +130,7 @@ private slots:
         QCOMPARE(ScriptModified, modified);
         QCOMPARE(Form1->RzStatusPane2->text(), modified ? QString("Modified") : QString());
         QCOMPARE(Form1->RzStatusPane1->text(), expected.isEmpty() ? "Untitled_Script" : expected);
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
     }
 
     void openShowsThePair() {
@@ -165,14 +138,14 @@ private slots:
         Form1->RzButton1Click();
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai one\r\n"));
         QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("script one\n"));
-        QCOMPARE(dialogTitles_, QStringList{"Open"});
+        QCOMPARE(user_.dialogTitles, QStringList{"Open"});
         // two.ai has no level script: the right editor starts empty.
         answer(path("two.ai"));
         Form1->RzButton1Click();
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai two"));
         QCOMPARE(Form1->SynEdit2->bytes(), QByteArray());
         QCOMPARE(ScriptFileName, path("two.ai"));
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         // Closing right after an Open asks nothing.
         QSignalSpy closed(Form1, &TForm1::closed);
         Form1->close();
@@ -198,12 +171,12 @@ private slots:
         type(Form1->SynEdit2, "right");
         answer(path("pair"));
         Form1->RzButton2Click();
-        QCOMPARE(dialogTitles_, QStringList{"Save Script"});
+        QCOMPARE(user_.dialogTitles, QStringList{"Save Script"});
         QCOMPARE(ReadAll(path("pair.ai")), QByteArray("left"));
         QCOMPARE(ReadAll(path("pair.script")), QByteArray("right"));
         type(Form1->SynEdit1, "2");
         Form1->RzButton2Click();
-        QCOMPARE(dialogTitles_.size(), 1);
+        QCOMPARE(user_.dialogTitles.size(), 1);
         QCOMPARE(ReadAll(path("pair.ai")), QByteArray("left2"));
         QCOMPARE(Form1->RzStatusPane1->text(), path("pair.ai"));
     }
@@ -271,7 +244,7 @@ private slots:
         AnswerConfirmation({"Yes"});
         Form1->RzButton3Click();
         QVERIFY(stillOpen);
-        QCOMPARE(dialogTitles_, QStringList{"Save As"});
+        QCOMPARE(user_.dialogTitles, QStringList{"Save As"});
         QVERIFY(!MayProceed);
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form3->isVisible());
@@ -334,7 +307,7 @@ private slots:
         type(Form1->SynEdit1, "text");
         answer(path(chosen));
         Form1->RzButton2Click();
-        QCOMPARE(errors_, QStringList{error.arg(folder_.path())});
+        QCOMPARE(user_.errors, QStringList{error.arg(folder_.path())});
         QCOMPARE(ReadAll(path(chosen)), aiOnDisk);
         QVERIFY(ScriptModified);
         QVERIFY(ScriptFileName.isEmpty());
@@ -353,7 +326,7 @@ private slots:
         AnswerConfirmation({"Yes"});
         Form1->close();
         QVERIFY(stillOpen);
-        QCOMPARE(errors_.size(), 1);
+        QCOMPARE(user_.errors.size(), 1);
         QVERIFY(Form1->isVisible());
     }
 

@@ -7,6 +7,7 @@
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
+#include "tests/support/Windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,12 +23,8 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
+using velmo::test::MenuTree;
+using velmo::test::ReadAll;
 
 // The skeleton of the small fixture map, for the author "Tester".
 const char* const kSmallSkeleton = "//\r\n"
@@ -67,27 +64,13 @@ const char* const kSmallSkeleton = "//\r\n"
                                    "soldier2\r\n{\r\n\tattributes\r\n\t{\r\n\t\r\n\t}"
                                    "\r\n\t\r\n\tspawn\r\n\t{\r\n\t\r\n\t}\r\n\t\r\n}\r\n";
 
-QStringList MenuTree(QMenu* menu) {
-    QStringList tree;
-    for (QAction* head : menu->actions()) {
-        tree << head->text();
-        if (head->menu())
-            for (QAction* entry : head->menu()->actions())
-                tree << "  " + entry->text();
-    }
-    return tree;
-}
-
 } // namespace
 
 class NewRoadTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    QList<std::optional<QString>> answers_;
-    QStringList errors_;
-    QStringList questions_;
-    bool replace_ = true;
+    velmo::test::User user_;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
 
@@ -101,7 +84,7 @@ class NewRoadTest : public QObject {
         Form1->RzButton3Click();
         QVERIFY(Form3->isVisible());
         Form3->RzButton1->click();
-        answers_ << map;
+        user_.choose(map);
         Form3->Button1->click();
         Form3->Button2->click();
         Form3->CheckBox3->setChecked(generate);
@@ -112,29 +95,14 @@ class NewRoadTest : public QObject {
 
 private slots:
     void init() {
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog&) {
-            return answers_.isEmpty() ? std::optional<QString>() : answers_.takeFirst();
-        });
-        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
-        velmo::SetQuestionSeam([this](const QString& text) {
-            questions_ << text;
-            return replace_;
-        });
-        velmo::CreateForms();
+        QVERIFY(user_.openWindows());
         AuthorName = "Tester";
         Form3->finishPauseMs = 10;
         Form4->Timer1->setInterval(10);
         copyFixture("small.map", "level1.map");
     }
     void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        velmo::SetErrorBoxSeam({});
-        velmo::SetQuestionSeam({});
-        answers_.clear();
-        errors_.clear();
-        questions_.clear();
-        replace_ = true;
+        user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
     }
@@ -190,8 +158,8 @@ private slots:
         QCOMPARE(Form3->Edit1->text(), QString());
         QCOMPARE(Form3->OpenDialog1->fileName, QString());
         QCOMPARE(MapFileName, path("level1.map"));
-        QVERIFY(errors_.isEmpty());
-        QVERIFY(questions_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
+        QVERIFY(user_.questions.isEmpty());
     }
 
     void generateUnticked() {
@@ -230,7 +198,7 @@ private slots:
     }
     void existingFilesAreNotReplacedUnasked() {
         QFETCH(bool, replace);
-        replace_ = replace;
+        user_.replace = replace;
         QFile old(path("level1.ai"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("someone's work");
@@ -238,9 +206,9 @@ private slots:
         ScriptFileName = path("before.ai");
         runToOk(path("level1.map"), true);
         Form4->Button1->click();
-        QCOMPARE(questions_.size(), 1);
-        QVERIFY(questions_[0].contains(path("level1.ai")));
-        QVERIFY(!questions_[0].contains(path("level1.script")));
+        QCOMPARE(user_.questions.size(), 1);
+        QVERIFY(user_.questions[0].contains(path("level1.ai")));
+        QVERIFY(!user_.questions[0].contains(path("level1.script")));
         QVERIFY(Form1->isVisible());
         QCOMPARE(Form1->ListBox1, (Names{"alarm", "door_b"}));
         QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
@@ -265,14 +233,14 @@ private slots:
         Form1->setScriptModified(false);
         Form1->RzButton3Click();
         Form3->RzButton1->click();
-        answers_ << path("level1.map");
+        user_.choose(path("level1.map"));
         Form3->Button1->click();
         Form3->Button2->click();
         QFile::remove(path("level1.map"));
         Form3->Button3->click();
-        QTRY_VERIFY(!errors_.isEmpty());
-        QCOMPARE(errors_, QStringList{"Cannot open file \"" + path("level1.map") +
-                                      "\". No such file or directory."});
+        QTRY_VERIFY(!user_.errors.isEmpty());
+        QCOMPARE(user_.errors, QStringList{"Cannot open file \"" + path("level1.map") +
+                                           "\". No such file or directory."});
         QTRY_VERIFY(Form1->isVisible());
         QVERIFY(!Form4->isVisible());
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
@@ -288,8 +256,8 @@ private slots:
         Form1->RzStatusPane1->setText(ScriptFileName);
         runToOk(path("level1.map"), true);
         Form4->Button1->click();
-        QCOMPARE(errors_, QStringList{"Cannot create file \"" + path("level1.script") +
-                                      "\". Is a directory."});
+        QCOMPARE(user_.errors, QStringList{"Cannot create file \"" + path("level1.script") +
+                                           "\". Is a directory."});
         QCOMPARE(ReadAll(path("level1.ai")), QByteArray(kSmallSkeleton));
         QCOMPARE(ScriptFileName, path("before.ai"));
         QCOMPARE(Form1->RzStatusPane1->text(), path("before.ai"));
@@ -306,7 +274,7 @@ private slots:
         second.close();
         Form1->RzButton3Click();
         Form3->RzButton1->click();
-        answers_ << path("level2.map");
+        user_.choose(path("level2.map"));
         Form3->Button1->click();
         Form3->Button2->click();
         Form4->Timer1->setInterval(1000);

@@ -5,6 +5,7 @@
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
+#include "tests/support/Windows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,7 +21,7 @@ class WizardTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    QList<std::optional<QString>> answers_;
+    velmo::test::User user_;
 
     QString map() const { return folder_.filePath("level1.map"); }
     QWidget* page() const { return Form3->PageControl1->currentWidget(); }
@@ -37,17 +38,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\n\"classname\" \"worldspawn\"\n}\n");
         file.close();
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog&) {
-            return answers_.isEmpty() ? std::optional<QString>() : answers_.takeFirst();
-        });
-        velmo::CreateForms();
+        QVERIFY(user_.openWindows());
         Form3->finishPauseMs = 10;
     }
-    void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        answers_.clear();
-    }
+    void cleanup() { user_.closeWindows(); }
 
     void window() {
         QCOMPARE(Form3->windowTitle(), QString("Velmo Script Wizard"));
@@ -73,7 +67,7 @@ private slots:
         QCOMPARE(page(), Form3->Welcome);
         Form3->RzButton1->click();
         QVERIFY(!Form3->Button2->isEnabled());
-        answers_.push_back(map());
+        user_.choose(map());
         Form3->Button1->click();
         QVERIFY(Form3->Button2->isEnabled());
         Form3->Button2->click();
@@ -85,22 +79,22 @@ private slots:
     void browse() {
         openWizard();
         Form3->RzButton1->click();
-        answers_.push_back(std::nullopt);
+        user_.choose(std::nullopt);
         Form3->Button1->click();
         QCOMPARE(Form3->Edit1->text(), QString());
         QVERIFY(MapFileName.isEmpty());
-        answers_.push_back(map());
+        user_.choose(map());
         Form3->Button1->click();
         QCOMPARE(MapFileName, map());
         QVERIFY(Form3->Button2->isEnabled());
         // A name that does not exist: shown, Next disabled, the map kept.
-        answers_.push_back(folder_.filePath("nothing.map"));
+        user_.choose(folder_.filePath("nothing.map"));
         Form3->Button1->click();
         QCOMPARE(Form3->Edit1->text(), folder_.filePath("nothing.map"));
         QVERIFY(!Form3->Button2->isEnabled());
         QCOMPARE(MapFileName, map());
         // A folder is no map either.
-        answers_.push_back(folder_.path());
+        user_.choose(folder_.path());
         Form3->Button1->click();
         QVERIFY(!Form3->Button2->isEnabled());
     }
@@ -108,7 +102,7 @@ private slots:
     void secondShowingStartsAgain() {
         openWizard();
         Form3->RzButton1->click();
-        answers_.push_back(map());
+        user_.choose(map());
         Form3->Button1->click();
         Form3->Button2->click();
         Form3->hide();
@@ -132,7 +126,7 @@ private slots:
         Form1->ListBox1 = {"alarm"};
         openWizard();
         Form3->RzButton1->click();
-        answers_.push_back(map());
+        user_.choose(map());
         Form3->Button1->click();
         Form3->OpenDialog1->fileName = map();
         QPushButton* cancels[] = {Form3->RzButton2, Form3->RzButton4, Form3->RzButton3};
@@ -188,7 +182,7 @@ private slots:
         GenerateRequested = !generate;
         openWizard();
         Form3->RzButton1->click();
-        answers_.push_back(map());
+        user_.choose(map());
         Form3->Button1->click();
         Form3->Button2->click();
         Form3->CheckBox3->setChecked(generate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -11,17 +13,8 @@
 // Small helpers of the tests that put the program's readers and writers in
 // front of hostile files and faulty disks.
 
-inline QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
+using velmo::test::ReadAll;
+using velmo::test::WriteAll;
 
 // Everything below `folder` as it is on disk: for each entry its kind and
 // either the link's target or a digest of the file's bytes. Links are not

@@ -14,6 +14,7 @@
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
 #include "tests/hostile/Disk.h"
+#include "tests/support/Windows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,7 +96,7 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-using Change = std::function<void(const QString& path)>;
+using Change = velmo::test::User::Change;
 
 } // namespace
 
@@ -107,48 +108,28 @@ class HostileFilesTest : public QObject {
     QTemporaryDir folder_;
     // What the user chooses in the next file dialogs, with what happens to
     // the disk between choosing and the command reading the file.
-    std::deque<std::pair<QString, Change>> choices_;
-    QStringList errors_;
+    velmo::test::User user_;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
 
-    void choose(const QString& path, Change change = {}) {
-        choices_.emplace_back(path, std::move(change));
-    }
+    void choose(const QString& path, Change change = {}) { user_.choose(path, std::move(change)); }
 
     void verifyNormalState() {
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible());
         QVERIFY(!Form4->isVisible());
-        QVERIFY(choices_.empty());
+        QVERIFY(!user_.hasChoicesLeft());
     }
 
 private slots:
     void init() {
         QVERIFY(folder_.isValid());
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog&) -> std::optional<QString> {
-            if (choices_.empty())
-                return std::nullopt;
-            auto [chosen, change] = choices_.front();
-            choices_.pop_front();
-            if (change)
-                change(chosen);
-            return chosen;
-        });
-        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
-        velmo::SetQuestionSeam([](const QString&) { return true; });
-        velmo::CreateForms();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(user_.openWindows());
         Form3->finishPauseMs = 10;
         Form4->Timer1->setInterval(10);
     }
     void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        velmo::SetErrorBoxSeam({});
-        velmo::SetQuestionSeam({});
-        choices_.clear();
-        errors_.clear();
+        user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
     }
@@ -178,7 +159,7 @@ private slots:
 
         choose(path("pair.ai"));
         Form1->RzButton1Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         verifyNormalState();
         QCOMPARE(Snapshot(folder_.path()), before);
         QVERIFY(Form1->SynEdit1->bytes() == ai);
@@ -187,7 +168,7 @@ private slots:
         QVERIFY(!ScriptModified);
 
         Form1->RzButton2Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         QVERIFY(ReadAll(path("pair.ai")) == WrittenBack(ai));
         QVERIFY(ReadAll(path("pair.script")) == WrittenBack(script));
         QVERIFY(Form1->SynEdit1->bytes() == ai);
@@ -224,7 +205,7 @@ private slots:
 
         choose(path("level.map"));
         Form1->Button1Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         verifyNormalState();
         QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
         QCOMPARE(Form1->ListBox1, triggers);
@@ -266,7 +247,7 @@ private slots:
 
         choose(path("pair.ai"), [&](const QString&) { change(path(changed)); });
         Form1->RzButton1Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         verifyNormalState();
         if (!opens) {
             QVERIFY(WindowState::Now() == before);
@@ -299,7 +280,7 @@ private slots:
 
         choose(path("level.map"), change);
         Form1->Button1Click();
-        QCOMPARE(errors_,
+        QCOMPARE(user_.errors,
                  QStringList{"Cannot open file \"" + path("level.map") + "\". " + reason + "."});
         verifyNormalState();
         QVERIFY(Form1->ListBox1.empty());
@@ -324,8 +305,8 @@ private slots:
         QVERIFY(QFile::remove(path("level.map")));
         QVERIFY(QDir().mkdir(path("level.map")));
         Form3->Button3->click();
-        QTRY_COMPARE(errors_, QStringList{"Cannot open file \"" + path("level.map") +
-                                          "\". Is a directory."});
+        QTRY_COMPARE(user_.errors, QStringList{"Cannot open file \"" + path("level.map") +
+                                               "\". Is a directory."});
         QTRY_VERIFY(Form1->isVisible());
         verifyNormalState();
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
@@ -354,7 +335,7 @@ private slots:
         Form1->SynEdit2->replaceSelectionText("level text");
         choose(base);
         Form1->Saveas1Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         QCOMPARE(ScriptFileName, base + ".ai");
         QCOMPARE(Form1->RzStatusPane1->text(), base + ".ai");
         QCOMPARE(ReadAll(base + ".ai"), QByteArray("ai text"));
@@ -377,7 +358,7 @@ private slots:
         Form1->Button1Click();
         choose(base + "/none/x.ai");
         Form1->Saveas1Click();
-        QCOMPARE(errors_,
+        QCOMPARE(user_.errors,
                  (QStringList{
                      "Cannot open file \"" + base + " gone.map\". No such file or directory.",
                      "Cannot create file \"" + base + "/none/x.ai\". No such file or directory."}));
@@ -405,7 +386,7 @@ private slots:
         Form1->SynEdit2->setCaret(1, 0);
         Form1->SynEdit2->replaceSelectionText("new script");
         Form1->RzButton2Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
 
         QCOMPARE(QFileInfo(path("links/pair.ai")).symLinkTarget(), path("real/pair.ai"));
         QCOMPARE(QFile::symLinkTarget(path("links/pair.script")), path("real/pair.script"));
@@ -426,7 +407,7 @@ private slots:
         QVERIFY(QFile::link("../real/new.script", path("links/new.script")));
         choose(path("links/new.ai"));
         Form1->Saveas1Click();
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
         QVERIFY(QFileInfo(path("links/new.ai")).isSymLink());
         QVERIFY(QFileInfo(path("links/new.script")).isSymLink());
         QCOMPARE(ReadAll(path("real/new.ai")), QByteArray("old ai\nnew ai"));

@@ -9,6 +9,7 @@
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "tests/hostile/Disk.h"
+#include "tests/support/Windows.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -33,8 +34,7 @@ class SaveFaultsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
-    std::deque<QString> choices_;
-    QStringList errors_;
+    velmo::test::User user_;
     QString mounted_;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
@@ -59,7 +59,7 @@ class SaveFaultsTest : public QObject {
     void openAndEdit(const QString& folder, const QByteArray& left, const QByteArray& right) {
         QVERIFY(WriteAll(folder + "/pair.ai", "old ai\r\n"));
         QVERIFY(WriteAll(folder + "/pair.script", "old script\r\n"));
-        choices_.push_back(folder + "/pair.ai");
+        user_.choose(folder + "/pair.ai");
         Form1->RzButton1Click();
         QCOMPARE(ScriptFileName, folder + "/pair.ai");
         Form1->SynEdit1->selectAll();
@@ -83,23 +83,10 @@ class SaveFaultsTest : public QObject {
 private slots:
     void init() {
         QVERIFY(folder_.isValid());
-        velmo::SetFileDialogSeam([this](const velmo::FileDialog&) -> std::optional<QString> {
-            if (choices_.empty())
-                return std::nullopt;
-            const QString next = choices_.front();
-            choices_.pop_front();
-            return next;
-        });
-        velmo::SetErrorBoxSeam([this](const QString& text) { errors_ << text; });
-        velmo::CreateForms();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(user_.openWindows());
     }
     void cleanup() {
-        velmo::DestroyForms();
-        velmo::SetFileDialogSeam({});
-        velmo::SetErrorBoxSeam({});
-        choices_.clear();
-        errors_.clear();
+        user_.closeWindows();
         if (!mounted_.isEmpty())
             ::umount2(QFile::encodeName(mounted_).constData(), MNT_DETACH);
         mounted_.clear();
@@ -129,7 +116,7 @@ private slots:
         openAndEdit(disk, left, right);
 
         Form1->RzButton2Click();
-        QCOMPARE(errors_, QStringList{"Stream write error."});
+        QCOMPARE(user_.errors, QStringList{"Stream write error."});
         QVERIFY(ReadAll(disk + "/pair.ai") == (aiAfter.isEmpty() ? left : aiAfter));
         QCOMPARE(ReadAll(disk + "/pair.script"), QByteArray("old script\r\n"));
         // No temporary file is left behind.
@@ -145,9 +132,9 @@ private slots:
             QSKIP(qPrintable(why));
         const QByteArray left(2 * kDiskBytes, 'a');
         Form1->SynEdit1->replaceSelectionText(left);
-        choices_.push_back(disk + "/new.ai");
+        user_.choose(disk + "/new.ai");
         Form1->Saveas1Click();
-        QCOMPARE(errors_, QStringList{"Stream write error."});
+        QCOMPARE(user_.errors, QStringList{"Stream write error."});
         QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
         QVERIFY(ScriptFileName.isEmpty());
@@ -164,7 +151,7 @@ private slots:
         Form1->RzButton2Click();
         QFile::setPermissions(folder_.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(errors_,
+        QCOMPARE(user_.errors,
                  QStringList{"Cannot create file \"" + path("pair.ai") + "\". Permission denied."});
         QCOMPARE(ReadAll(path("pair.ai")), QByteArray("old ai\r\n"));
         QCOMPARE(ReadAll(path("pair.script")), QByteArray("old script\r\n"));
@@ -177,8 +164,8 @@ private slots:
         openAndEdit(gone, "new ai", "new script");
         QVERIFY(QDir(gone).removeRecursively());
         Form1->RzButton2Click();
-        QCOMPARE(errors_, QStringList{"Cannot create file \"" + gone +
-                                      "/pair.ai\". No such file or directory."});
+        QCOMPARE(user_.errors, QStringList{"Cannot create file \"" + gone +
+                                           "/pair.ai\". No such file or directory."});
         QVERIFY(!QFileInfo::exists(gone));
         verifyUnsavedPair(gone + "/pair.ai", "new ai", "new script");
     }

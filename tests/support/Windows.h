@@ -1,0 +1,94 @@
+#pragma once
+
+// What the window tests share: the four windows opened with every seam
+// answered as a user would answer.
+
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "app/Globals.h"
+#include "app/Question.h"
+#include "app/Unit1.h"
+#include "tests/support/Files.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStringList>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace velmo::test {
+
+// A menu as text: each head followed by its entries' captions, indented.
+inline QStringList MenuTree(QMenu* menu) {
+    QStringList tree;
+    for (QAction* head : menu->actions()) {
+        tree << head->text();
+        if (head->menu())
+            for (QAction* entry : head->menu()->actions())
+                tree << "  " + entry->text();
+    }
+    return tree;
+}
+
+// The user in front of the windows: types the queued names into the file
+// dialogs (Cancel once none is left), reads every error box and question,
+// and answers each question with `replace`.
+class User {
+public:
+    // Runs between choosing a name and the command reading it.
+    using Change = std::function<void(const QString& chosen)>;
+
+    void choose(std::optional<QString> name, Change change = {}) {
+        choices_.emplace_back(std::move(name), std::move(change));
+    }
+    bool hasChoicesLeft() const { return !choices_.empty(); }
+
+    QStringList dialogTitles;
+    QStringList errors;
+    QStringList questions;
+    bool replace = true;
+
+    // Answers the seams and creates the windows; false when the main window
+    // does not appear.
+    bool openWindows() {
+        SetFileDialogSeam([this](const FileDialog& dialog) -> std::optional<QString> {
+            dialogTitles << dialog.shownTitle();
+            if (choices_.empty())
+                return std::nullopt;
+            auto [name, change] = std::move(choices_.front());
+            choices_.pop_front();
+            if (change && name)
+                change(*name);
+            return name;
+        });
+        SetErrorBoxSeam([this](const QString& text) { errors << text; });
+        SetQuestionSeam([this](const QString& text) {
+            questions << text;
+            return replace;
+        });
+        CreateForms();
+        return QTest::qWaitForWindowExposed(Form1);
+    }
+
+    // Destroys the windows, gives the seams back and forgets everything.
+    void closeWindows() {
+        DestroyForms();
+        SetFileDialogSeam({});
+        SetErrorBoxSeam({});
+        SetQuestionSeam({});
+        choices_.clear();
+        dialogTitles.clear();
+        errors.clear();
+        questions.clear();
+        replace = true;
+    }
+
+private:
+    std::deque<std::pair<std::optional<QString>, Change>> choices_;
+};
+
+} // namespace velmo::test
