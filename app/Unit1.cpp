@@ -403,15 +403,10 @@ void TForm1::onAlertclick(QAction* entry) {
 }
 
 void TForm1::setScanRunning(bool running) {
-    for (QWidget* command : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(RzButton3),
-                             static_cast<QWidget*>(RzButton1)})
+    for (QWidget* command : std::initializer_list<QWidget*>{Button1, RzButton3, RzButton1})
         command->setEnabled(!running);
     New1->setEnabled(!running);
     Open1->setEnabled(!running);
-}
-
-QString TForm1::chosenSavePath(const velmo::FileDialog& dialog) const {
-    return velmo::AiPathForSaving(dialog.fileName);
 }
 
 void TForm1::savePair(const QString& aiPath) {
@@ -460,12 +455,11 @@ void TForm1::RzButton2Click() {
         }
         if (!RzSaveDialog1->Execute())
             return;
-        const QString path = chosenSavePath(*RzSaveDialog1);
+        const QString path = velmo::AiPathForSaving(RzSaveDialog1->fileName);
         savePair(path);
         RzStatusPane1->setText(path);
-        RzStatusPane2->clear();
         ScriptFileName = path;
-        ScriptModified = false;
+        setScriptModified(false);
     });
 }
 
@@ -477,7 +471,7 @@ void TForm1::Saveas1Click() {
     velmo::RunCommand([this] {
         if (!RzSaveDialog1->Execute())
             return;
-        const QString path = chosenSavePath(*RzSaveDialog1);
+        const QString path = velmo::AiPathForSaving(RzSaveDialog1->fileName);
         savePair(path);
         ScriptFileName = path;
         RzStatusPane1->setText(path);

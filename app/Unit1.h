@@ -135,8 +135,6 @@ private:
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
 
-    // The name a save dialog chose, as the pair's ".ai" path.
-    QString chosenSavePath(const velmo::FileDialog& dialog) const;
     void savePair(const QString& aiPath);
 
     void buildControls();
