@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,10 +68,6 @@ QLabel* StepLabel(const QString& text, const char* name, int left, int top, QWid
     label->move(left, top);
     label->adjustSize();
     return label;
-}
-
-std::string Bytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -156,7 +151,7 @@ void TForm4::Timer1Timer() {
 }
 
 void TForm4::triggerScanStart() {
-    Memo1 = velmo::ReadMapLines(Bytes(MapFileName));
+    Memo1 = velmo::ReadMapLines(velmo::LocalPath(MapFileName));
     CheckBox1->setCheckState(Qt::PartiallyChecked);
 }
 
@@ -197,7 +192,7 @@ void TForm4::GenerateScript() {
         lines.clear();
         pump.pump();
     };
-    velmo::AppendSkeletonHead(lines, Bytes(MapFileName), AuthorName.toStdString());
+    velmo::AppendSkeletonHead(lines, velmo::LocalPath(MapFileName), AuthorName.toStdString());
     velmo::SortNames(ListBox1);
     velmo::SortNames(ListBox2);
     for (const std::string& name : ListBox1) {
