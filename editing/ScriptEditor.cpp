@@ -25,6 +25,18 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool AllBlank(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+// The length of the text without its trailing blanks.
+int TextEnd(const QByteArray& text) {
+    int end = int(text.size());
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return end;
+}
+
 } // namespace
 
 // The line numbers, painted beside the text: zero-padded in the AI-script
@@ -444,9 +456,7 @@ void ScriptEditor::trimTouchedLines() {
     // From the last line up, so the positions of earlier lines stay valid.
     for (int line = last; line >= first; --line) {
         const QByteArray text = lineBytes(line);
-        int keep = int(text.size());
-        while (keep > 0 && IsBlank(text[keep - 1]))
-            --keep;
+        const int keep = TextEnd(text);
         if (keep == text.size())
             continue;
         const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
@@ -648,14 +658,14 @@ bool ScriptEditor::handleBackspace() {
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
     const long caret = caretPosition();
     const QByteArray before = lineBytes(line).left(int(caret - lineStart));
-    if (before.isEmpty() || !std::all_of(before.begin(), before.end(), IsBlank))
+    if (before.isEmpty() || !AllBlank(before))
         return false;
     // Back to the indentation of the nearest line above that is indented less.
     const int column = caretColumn();
     int target = 0;
     for (int above = line - 1; above >= 0; --above) {
         const QByteArray text = lineBytes(above);
-        if (std::all_of(text.begin(), text.end(), IsBlank))
+        if (AllBlank(text))
             continue;
         const int indentation = indentationOf(text);
         if (indentation < column) {
@@ -679,9 +689,7 @@ bool ScriptEditor::handleEnd(bool extend) {
     const int line = caretLine();
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
     const QByteArray text = lineBytes(line);
-    int keep = int(text.size());
-    while (keep > 0 && IsBlank(text[keep - 1]))
-        --keep;
+    const int keep = TextEnd(text);
     const long lastNonBlank = lineStart + keep;
     const long lineEnd = lineStart + text.size();
     const bool atLastNonBlank = caretPosition() == lastNonBlank && caretVirtualSpace() == 0;
@@ -696,7 +704,7 @@ void ScriptEditor::handleNewLine() {
     int indentation = 0;
     for (int above = line - 1; above >= 0; --above) {
         const QByteArray text = lineBytes(above);
-        if (!std::all_of(text.begin(), text.end(), IsBlank) || !settings_.trimTrailingBlanks) {
+        if (!AllBlank(text) || !settings_.trimTrailingBlanks) {
             indentation = indentationOf(text);
             break;
         }
@@ -715,11 +723,9 @@ bool ScriptEditor::moveCaretBeyondText(int line, int column) {
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
     const QByteArray text = lineBytes(line);
     const QByteArray rest = text.mid(int(caretPosition() - lineStart));
-    if (!std::all_of(rest.begin(), rest.end(), IsBlank))
+    if (!AllBlank(rest))
         return false;
-    int keep = int(text.size());
-    while (keep > 0 && IsBlank(text[keep - 1]))
-        --keep;
+    const int keep = TextEnd(text);
     // The line is being edited, so its trailing blanks go.
     if (keep < text.size())
         SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart + keep),
@@ -739,7 +745,7 @@ bool ScriptEditor::backspaceMayLeaveTrailingBlanks() const {
     const long offset = caretPosition() - SendScintilla(SCI_POSITIONFROMLINE, line);
     const QByteArray text = lineBytes(line);
     const QByteArray rest = text.mid(int(offset));
-    if (!std::all_of(rest.begin(), rest.end(), IsBlank))
+    if (!AllBlank(rest))
         return false;
     return !rest.isEmpty() || (offset >= 2 && IsBlank(text[int(offset) - 2])) ||
            !SendScintilla(SCI_GETSELECTIONEMPTY);
