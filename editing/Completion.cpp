@@ -1,14 +1,26 @@
 #include "editing/Completion.h"
 
+#include <QChar>
+
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace velmo {
 
 namespace {
 
-unsigned char LowerAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+// Each byte's character (the editors show the bytes as Latin-1) under the
+// platform's case folding: A-Z and the accented capitals fold to the small
+// letters, every other byte stays itself.
+const std::array<char16_t, 256>& CaseFolded() {
+    static const std::array<char16_t, 256> folded = [] {
+        std::array<char16_t, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[std::size_t(c)] = QChar(char16_t(c)).toCaseFolded().unicode();
+        return table;
+    }();
+    return folded;
 }
 
 } // namespace
@@ -43,9 +55,10 @@ Span SpanToReplace(std::string_view line, std::size_t start, std::size_t caret, 
 bool MatchesWord(std::string_view entry, std::string_view word) {
     if (entry.size() < word.size())
         return false;
+    const std::array<char16_t, 256>& folded = CaseFolded();
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (LowerAscii(static_cast<unsigned char>(entry[i])) !=
-            LowerAscii(static_cast<unsigned char>(word[i])))
+        if (folded[static_cast<unsigned char>(entry[i])] !=
+            folded[static_cast<unsigned char>(word[i])])
             return false;
     }
     return true;

@@ -47,7 +47,9 @@ Span SpanToReplace(std::string_view line, std::size_t start, std::size_t caret, 
                    const CompletionChars& chars);
 
 // True when the first characters of `entry`, as many as `word` has, equal
-// `word` with ASCII letter case ignored. A shorter entry never matches.
+// `word` with letter case ignored: the bytes are compared as Latin-1
+// characters after the platform's case folding, so "\xc9" matches "\xe9"
+// as "E" matches "e". A shorter entry never matches.
 bool MatchesWord(std::string_view entry, std::string_view word);
 
 // The popup's top-left corner: at the caret's left edge directly below its

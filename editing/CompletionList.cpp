@@ -131,6 +131,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
+    ScriptEditor* editor() const { return list_.editor(); }
     int rowHeight() const { return QFontMetrics(font()).height(); }
     QSize popupSize() const {
         return {CompletionList::kWidth, CompletionList::kLines * rowHeight() + 2 * frameWidth()};
@@ -262,8 +263,19 @@ void CompletionList::setApplicationActiveCheck(std::function<bool()> check) {
 }
 
 void CompletionList::timerExpired() {
-    if (!open_ && applicationActive_())
+    if (!open_ && applicationActive_() && editorHasKeyboard())
         open();
+}
+
+bool CompletionList::editorHasKeyboard() const {
+    if (!editor_)
+        return false;
+    if (editor_->hasFocus())
+        return true;
+    // Another list's popup on the same editor has taken the keyboard from it
+    // for typing that still goes to the editor.
+    const auto* popup = dynamic_cast<const CompletionPopup*>(QApplication::focusWidget());
+    return popup && popup->editor() == editor_;
 }
 
 // ---------------------------------------------------------------- editor access

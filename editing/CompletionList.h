@@ -56,7 +56,9 @@ public:
     void setApplicationActiveCheck(std::function<bool()> check);
 
     // Opens as the shortcut does; false when nothing opens (read-only
-    // editor, no entries, no entry matching the current word).
+    // editor, no entries, no entry matching the current word). The pause
+    // after a typed "." opens the list only while the program is active and
+    // the editor has the keyboard, so it never opens over a dialog.
     bool open();
     // Closes without completing; the editor gets the focus.
     void close();
@@ -103,6 +105,9 @@ private:
     void shownChanged();
     void placePopup();
     void timerExpired();
+    // Whether typing reaches the editor: it has the focus, or the popup of a
+    // list on the same editor has it.
+    bool editorHasKeyboard() const;
 
     QPointer<ScriptEditor> editor_;
     // The editor as a plain object: the filter compares it also while the

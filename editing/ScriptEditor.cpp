@@ -1,6 +1,7 @@
 #include "editing/ScriptEditor.h"
 
 #include "core/FileBytes.h"
+#include "editing/Indentation.h"
 #include "editing/ScriptLexer.h"
 #include "editing/WordChars.h"
 
@@ -17,25 +18,8 @@
 
 namespace {
 
-constexpr int kTabWidth = 8;
 constexpr int kRightMarginColumn = 80;
 constexpr int kScrollColumns = 256;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool AllBlank(const QByteArray& text) {
-    return std::all_of(text.begin(), text.end(), IsBlank);
-}
-
-// The length of the text without its trailing blanks.
-int TextEnd(const QByteArray& text) {
-    int end = int(text.size());
-    while (end > 0 && IsBlank(text[end - 1]))
-        --end;
-    return end;
-}
 
 } // namespace
 
@@ -161,7 +145,7 @@ ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
         setMarginWidth(margin, 0);
     gutter_ = new LineNumberGutter(this);
 
-    setTabWidth(kTabWidth);
+    setTabWidth(velmo::kTabWidth);
     setIndentationWidth(0); // indent by the tab width
     setIndentationsUseTabs(false);
     // Indentation of a new line is done here (the nearest non-blank line
@@ -237,16 +221,15 @@ QByteArray ScriptEditor::fileBytes() const {
     return QByteArray(normalised.data(), qsizetype(normalised.size()));
 }
 
-QByteArray ScriptEditor::lineBytes(int line) const {
+std::string_view ScriptEditor::lineText(int line) const {
     const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
     const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data + start, end - start);
+    return std::string_view(data + start, std::size_t(end - start));
 }
 
-int ScriptEditor::lineLength(int line) const {
-    return int(SendScintilla(SCI_GETLINEENDPOSITION, line) -
-               SendScintilla(SCI_POSITIONFROMLINE, line));
+std::function<std::string_view(int)> ScriptEditor::lineSource() const {
+    return [this](int line) { return lineText(line); };
 }
 
 void ScriptEditor::setLineEndStyle(velmo::LineEndStyle style) {
@@ -372,9 +355,11 @@ void ScriptEditor::setCaretPosition(long position, int virtualSpace, bool keepAn
     if (!keepAnchor)
         SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, virtualSpace);
     SendScintilla(SCI_SCROLLCARET);
+    // Up and Down keep to the column the caret has been put at.
+    SendScintilla(SCI_CHOOSECARETX);
 }
 
-void ScriptEditor::setCaret(int line, int column) {
+ScriptEditor::Place ScriptEditor::placeAt(int line, int column) const {
     const long position =
         SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(column));
     const int reached = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(position)));
@@ -382,7 +367,31 @@ void ScriptEditor::setCaret(int line, int column) {
     // a tab puts it before the tab.
     const bool atLineEnd =
         position == SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    setCaretPosition(position, atLineEnd ? std::max(0, column - reached) : 0, false);
+    return {position, atLineEnd ? std::max(0, column - reached) : 0};
+}
+
+void ScriptEditor::setCaret(int line, int column) {
+    const Place place = placeAt(line, column);
+    setCaretPosition(place.position, place.virtualSpace, false);
+}
+
+void ScriptEditor::applyLineEdit(int line, const velmo::LineEdit& edit) {
+    if (edit.changesBytes()) {
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+        const long from = start + long(edit.from);
+        const long to = start + long(edit.to);
+        if (edit.insert.empty()) {
+            // A plain deletion, so that consecutive Backspaces undo as one step.
+            SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+        } else {
+            SendScintilla(SCI_BEGINUNDOACTION);
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+            SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(edit.insert.size()),
+                          edit.insert.data());
+            SendScintilla(SCI_ENDUNDOACTION);
+        }
+    }
+    setCaret(line, edit.caretColumn);
 }
 
 void ScriptEditor::insertAtCaret(const QByteArray& text) {
@@ -445,45 +454,43 @@ void ScriptEditor::trimTouchedLines() {
     const int last = std::min(touchedLast_, lines - 1);
     touchedFirst_ = touchedLast_ = -1;
 
+    // The caret and the anchor keep their lines and columns; trimming only
+    // turns the blanks they stood in or after into virtual space.
     const long caret = caretPosition();
-    const int caretVirtual = caretVirtualSpace();
     const long anchor = SendScintilla(SCI_GETANCHOR);
-    long newCaret = caret;
-    int newVirtual = caretVirtual;
-    long newAnchor = anchor;
+    const int caretLineNumber =
+        int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    int caretColumnNumber = caretColumn();
+    const int anchorLine =
+        int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(anchor)));
+    const int anchorColumn = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(anchor)) +
+                                 SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0UL));
     bool trimmed = false;
 
-    // From the last line up, so the positions of earlier lines stay valid.
     for (int line = last; line >= first; --line) {
-        const QByteArray text = lineBytes(line);
-        const int keep = TextEnd(text);
-        if (keep == text.size())
+        const velmo::LineEdit edit = velmo::TrimTrailingBlanks(
+            lineText(line), line == caretLineNumber ? caretColumnNumber : 0);
+        if (!edit.changesBytes())
             continue;
         const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
-        const long from = start + keep;
-        const long removed = text.size() - keep;
-        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), removed);
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + long(edit.from)),
+                      long(edit.to - edit.from));
+        if (line == caretLineNumber)
+            caretColumnNumber = edit.caretColumn;
         trimmed = true;
-        // The caret keeps its column: beyond the new line end as virtual space.
-        if (newCaret > from + removed) {
-            newCaret -= removed;
-        } else if (newCaret > from) {
-            newVirtual += int(newCaret - from);
-            newCaret = from;
-        }
-        if (newAnchor > from + removed)
-            newAnchor -= removed;
-        else if (newAnchor > from)
-            newAnchor = from;
     }
     if (!trimmed)
         return;
-    if (newAnchor == newCaret) {
-        setCaretPosition(newCaret, newVirtual, false);
-    } else {
-        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(newCaret), newAnchor);
-        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, newVirtual);
+    if (anchor == caret) {
+        setCaret(caretLineNumber, caretColumnNumber);
+        return;
     }
+    const Place caretPlace = placeAt(caretLineNumber, caretColumnNumber);
+    const Place anchorPlace = placeAt(anchorLine, anchorColumn);
+    SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caretPlace.position),
+                  anchorPlace.position);
+    SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, caretPlace.virtualSpace);
+    SendScintilla(SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, anchorPlace.virtualSpace);
 }
 
 // ---------------------------------------------------------------- keys
@@ -549,7 +556,7 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
         runEditCommand([&] { handleNewLine(); }, true);
         handled = true;
     } else if (key == Qt::Key_Space && (none || shiftOnly) && settings_.trimTrailingBlanks) {
-        handled = moveCaretBeyondText(caretLine(), caretColumn() + 1);
+        handled = moveCaretBeyondText(caretColumn() + 1);
     }
     if (handled) {
         event->accept();
@@ -560,9 +567,9 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
     if (settings_.trimTrailingBlanks) {
         group = TextMayLeaveTrailingBlanks(event);
         if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' ')) {
-            const QByteArray line = lineBytes(caretLine());
-            group =
-                !SendScintilla(SCI_GETSELECTIONEMPTY) || (!line.isEmpty() && IsBlank(line.back()));
+            const std::string_view line = lineText(caretLine());
+            group = !SendScintilla(SCI_GETSELECTIONEMPTY) ||
+                    (!line.empty() && velmo::IsBlank(line.back()));
         }
     }
     runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
@@ -576,54 +583,15 @@ void ScriptEditor::dropEvent(QDropEvent* event) {
     runEditCommand([&] { QsciScintilla::dropEvent(event); }, true);
 }
 
-int ScriptEditor::indentationOf(const QByteArray& text) const {
-    int column = 0;
-    for (char c : text) {
-        if (c == ' ')
-            ++column;
-        else if (c == '\t')
-            column = (column / kTabWidth + 1) * kTabWidth;
-        else
-            break;
-    }
-    return column;
-}
-
-int ScriptEditor::smartTabColumn(int line, int column) const {
-    // The start of the next word, below it, in the nearest line above that
-    // reaches past the caret's column.
-    for (int above = line - 1; above >= 0; --above) {
-        const QByteArray text = lineBytes(above);
-        // Expand tabs so columns compare as shown.
-        QByteArray shown;
-        for (char c : text) {
-            if (c == '\t')
-                shown.append(kTabWidth - shown.size() % kTabWidth, ' ');
-            else
-                shown.append(c);
-        }
-        if (shown.size() <= column)
-            continue;
-        int i = column;
-        while (i < shown.size() && !IsBlank(shown[i]))
-            ++i;
-        while (i < shown.size() && IsBlank(shown[i]))
-            ++i;
-        if (i < shown.size() && i > column)
-            return i;
-    }
-    return (column / kTabWidth + 1) * kTabWidth;
-}
-
 bool ScriptEditor::handleTab(bool backwards) {
     const bool hasSelection = !SendScintilla(SCI_GETSELECTIONEMPTY);
     if (backwards) {
-        if (settings_.blockIndent) {
+        if (settings_.blockIndent && hasSelection) {
             SendScintilla(SCI_BACKTAB);
             return true;
         }
-        const int column = caretColumn();
-        setCaret(caretLine(), column > 0 ? (column - 1) / kTabWidth * kTabWidth : 0);
+        const int line = caretLine();
+        applyLineEdit(line, velmo::Unindent(lineText(line), caretColumn(), settings_.blockIndent));
         return true;
     }
     if (hasSelection) {
@@ -641,40 +609,20 @@ bool ScriptEditor::handleTab(bool backwards) {
         SendScintilla(SCI_REPLACESEL, "");
     }
     const int line = caretLine();
-    const int column = caretColumn();
-    const int target = smartTabColumn(line, column);
-    // Blanks at the end of the text would be trimmed at once, so there the
-    // caret just moves on beyond the line end.
-    if (settings_.trimTrailingBlanks && moveCaretBeyondText(line, target))
-        return true;
-    insertAtCaret(QByteArray(target - column, ' '));
+    applyLineEdit(line, velmo::SmartTab(lineSource(), line, lineText(line), caretColumn(),
+                                        settings_.trimTrailingBlanks));
     return true;
 }
 
 bool ScriptEditor::handleBackspace() {
-    if (!SendScintilla(SCI_GETSELECTIONEMPTY) || caretVirtualSpace() > 0)
+    if (!SendScintilla(SCI_GETSELECTIONEMPTY))
         return false;
     const int line = caretLine();
-    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const long caret = caretPosition();
-    const QByteArray before = lineBytes(line).left(int(caret - lineStart));
-    if (before.isEmpty() || !AllBlank(before))
+    const std::optional<velmo::LineEdit> edit =
+        velmo::SmartBackspace(lineSource(), line, lineText(line), caretColumn());
+    if (!edit)
         return false;
-    // Back to the indentation of the nearest line above that is indented less.
-    const int column = caretColumn();
-    int target = 0;
-    for (int above = line - 1; above >= 0; --above) {
-        const QByteArray text = lineBytes(above);
-        if (AllBlank(text))
-            continue;
-        const int indentation = indentationOf(text);
-        if (indentation < column) {
-            target = indentation;
-            break;
-        }
-    }
-    const long from = SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(target));
-    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), caret - from);
+    applyLineEdit(line, *edit);
     return true;
 }
 
@@ -688,10 +636,9 @@ bool ScriptEditor::handleHome(bool extend) {
 bool ScriptEditor::handleEnd(bool extend) {
     const int line = caretLine();
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const QByteArray text = lineBytes(line);
-    const int keep = TextEnd(text);
-    const long lastNonBlank = lineStart + keep;
-    const long lineEnd = lineStart + text.size();
+    const std::string_view text = lineText(line);
+    const long lastNonBlank = lineStart + long(velmo::TextEnd(text));
+    const long lineEnd = lineStart + long(text.size());
     const bool atLastNonBlank = caretPosition() == lastNonBlank && caretVirtualSpace() == 0;
     setCaretPosition(atLastNonBlank ? lineEnd : lastNonBlank, 0, extend);
     return true;
@@ -700,53 +647,27 @@ bool ScriptEditor::handleEnd(bool extend) {
 void ScriptEditor::handleNewLine() {
     SendScintilla(SCI_NEWLINE);
     const int line = caretLine();
-    // The new line takes the indentation of the nearest non-blank line above.
-    int indentation = 0;
-    for (int above = line - 1; above >= 0; --above) {
-        const QByteArray text = lineBytes(above);
-        if (!AllBlank(text) || !settings_.trimTrailingBlanks) {
-            indentation = indentationOf(text);
-            break;
-        }
-    }
-    if (indentation == 0)
-        return;
-    if (settings_.trimTrailingBlanks && lineLength(line) == 0)
-        setCaretPosition(caretPosition(), indentation, false);
-    else
-        insertAtCaret(QByteArray(indentation, ' '));
+    applyLineEdit(line, velmo::IndentNewLine(lineSource(), line, lineText(line),
+                                             settings_.trimTrailingBlanks));
 }
 
-bool ScriptEditor::moveCaretBeyondText(int line, int column) {
+bool ScriptEditor::moveCaretBeyondText(int column) {
     if (!SendScintilla(SCI_GETSELECTIONEMPTY))
         return false;
-    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
-    const QByteArray text = lineBytes(line);
-    const QByteArray rest = text.mid(int(caretPosition() - lineStart));
-    if (!AllBlank(rest))
+    const int line = caretLine();
+    const std::optional<velmo::LineEdit> edit =
+        velmo::CaretBeyondText(lineText(line), caretColumn(), column);
+    if (!edit)
         return false;
-    const int keep = TextEnd(text);
-    // The line is being edited, so its trailing blanks go.
-    if (keep < text.size())
-        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart + keep),
-                      long(text.size() - keep));
-    const long end = lineStart + keep;
-    const int endColumn = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(end)));
-    setCaretPosition(end, std::max(0, column - endColumn), false);
+    applyLineEdit(line, *edit);
     return true;
 }
 
 bool ScriptEditor::backspaceMayLeaveTrailingBlanks() const {
-    // Consecutive Backspaces stay one undo step; only a Backspace that leaves
-    // blanks at the end of the text is grouped with their trimming.
     if (!settings_.trimTrailingBlanks)
         return false;
     const int line = caretLine();
     const long offset = caretPosition() - SendScintilla(SCI_POSITIONFROMLINE, line);
-    const QByteArray text = lineBytes(line);
-    const QByteArray rest = text.mid(int(offset));
-    if (!AllBlank(rest))
-        return false;
-    return !rest.isEmpty() || (offset >= 2 && IsBlank(text[int(offset) - 2])) ||
-           !SendScintilla(SCI_GETSELECTIONEMPTY);
+    return velmo::BackspaceMayLeaveTrailingBlanks(lineText(line), std::size_t(offset),
+                                                  !SendScintilla(SCI_GETSELECTIONEMPTY));
 }

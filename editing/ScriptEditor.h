@@ -7,13 +7,16 @@
 #include <QColor>
 #include <QFont>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LineNumberGutter;
 namespace velmo {
 class ScriptLexer;
-}
+struct LineEdit;
+} // namespace velmo
 class QMenu;
 
 // The script editor: one class for the AI-script editor (left) and the
@@ -135,7 +138,8 @@ private:
     void setDocumentBytes(const QByteArray& bytes);
     void updateGutter();
 
-    // Key handling of the settings that QScintilla lacks.
+    // Key handling of the settings that QScintilla lacks; the rules
+    // themselves are those of editing/Indentation.h.
     bool handleTab(bool backwards);
     bool handleBackspace();
     bool handleHome(bool extend);
@@ -143,7 +147,7 @@ private:
     void handleNewLine();
     // With trimming: when only blanks follow the caret, trims them and puts
     // the caret at `column` beyond the line end; false when text follows.
-    bool moveCaretBeyondText(int line, int column);
+    bool moveCaretBeyondText(int column);
     bool backspaceMayLeaveTrailingBlanks() const;
 
     // A user command that may leave trailing blanks runs as one undo step
@@ -151,14 +155,22 @@ private:
     void runEditCommand(const std::function<void()>& command, bool group);
     void trimTouchedLines();
 
-    QByteArray lineBytes(int line) const;
-    int lineLength(int line) const; // without its line end
-    int indentationOf(const QByteArray& text) const;
-    int smartTabColumn(int line, int column) const;
+    // A line's bytes without its line end, valid until the text changes.
+    std::string_view lineText(int line) const;
+    // The lines as the rules read them.
+    std::function<std::string_view(int line)> lineSource() const;
+    // Replaces bytes of `line` and puts the caret where the edit says.
+    void applyLineEdit(int line, const velmo::LineEdit& edit);
     void insertAtCaret(const QByteArray& text);
     int caretVirtualSpace() const;
     long caretPosition() const;
     void setCaretPosition(long position, int virtualSpace, bool keepAnchor);
+    // Where (line, column) is: a position and the virtual space beyond it.
+    struct Place {
+        long position = 0;
+        int virtualSpace = 0;
+    };
+    Place placeAt(int line, int column) const;
 
     Settings settings_;
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;

@@ -2,9 +2,12 @@
 #include "editing/ScriptEditor.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -22,7 +25,7 @@ std::vector<std::string> Entries(const QStringList& names) {
         return kWeapons;
     std::vector<std::string> entries;
     for (const QString& name : names)
-        entries.push_back(name.toStdString());
+        entries.push_back(name.toLatin1().toStdString());
     return entries;
 }
 
@@ -158,6 +161,7 @@ private slots:
         QTest::newRow("Enter replaces the whole word") << weapons << QByteArray("weapon_|xyz foo") << QStringList{"Return"} << QByteArray("weapon_mp40| foo") << false << QByteArray() << 0 << QByteArray();
         QTest::newRow("Enter on a complete word")      << weapons << QByteArray("weapon_lu|ger") << QStringList{"Return"} << QByteArray("weapon_luger|") << false << QByteArray() << 0 << QByteArray();
         QTest::newRow("upper-case word")               << weapons << QByteArray("WEAPON_K|") << QStringList{"Return"} << QByteArray("weapon_knife|") << false << QByteArray() << 0 << QByteArray();
+        QTest::newRow("8-bit letters ignore case")     << QStringList{QString::fromLatin1("\xc9tage_1"), "etage_2"} << QByteArray("\xe9t|") << QStringList{"Return"} << QByteArray("\xc9tage_1|") << false << QByteArray() << 0 << QByteArray();
         QTest::newRow("beyond the line end")           << weapons << QByteArray("selectweapon |") << QStringList{"Return"} << QByteArray("selectweapon weapon_mp40|") << false << QByteArray() << 0 << QByteArray();
         QTest::newRow("parenthesis: up to the caret")  << weapons << QByteArray("weapon_|xyz") << QStringList{"("} << QByteArray("weapon_mp40(|xyz") << false << QByteArray() << 0 << QByteArray();
         QTest::newRow("comma completes, then types")   << weapons << QByteArray("weapon_k|") << QStringList{","} << QByteArray("weapon_knife,|") << false << QByteArray() << 0 << QByteArray();
@@ -392,6 +396,29 @@ private slots:
             QCOMPARE(list_->currentWord(), std::string());
             QCOMPARE(list_->shownItems(), kWeapons);
         }
+    }
+
+    // A dialog that comes up during the pause (the save dialog after
+    // Ctrl+S) keeps the keyboard: the list does not open over it.
+    void timerOpensNothingOverADialog() {
+        list_->setTimerInterval(50);
+        list_->setApplicationActiveCheck([] { return true; });
+        press(".");
+        QVERIFY(list_->isTimerActive());
+        QDialog dialog(window_.get());
+        auto* field = new QLineEdit(&dialog);
+        bool fieldHadFocus = false;
+        bool openedMeanwhile = true;
+        QTimer::singleShot(300, &dialog, [&] {
+            fieldHadFocus = field->hasFocus();
+            openedMeanwhile = list_->isOpen() || list_->popup()->isVisible();
+            dialog.reject();
+        });
+        dialog.exec();
+        QVERIFY(!openedMeanwhile);
+        QVERIFY(fieldHadFocus);
+        QVERIFY(!list_->isOpen());
+        QVERIFY(!list_->isTimerActive());
     }
 
     void timerStopsWhenTheShortcutOpens() {

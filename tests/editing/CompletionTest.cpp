@@ -72,6 +72,14 @@ private slots:
         QTest::newRow("entry shorter than word") << QByteArray("abc") << QByteArray("abcd") << false;
         QTest::newRow("different letter")        << QByteArray("weapon_knife") << QByteArray("x") << false;
         QTest::newRow("only letters fold case") << QByteArray("a_b") << QByteArray("a\x7f") << false;
+        QTest::newRow("8-bit: capital E acute, small") << QByteArray("\xe9tage") << QByteArray("\xc9t") << true;
+        QTest::newRow("8-bit: small e acute, capital") << QByteArray("\xc9TAGE") << QByteArray("\xe9t") << true;
+        QTest::newRow("8-bit: A grave to O diaeresis") << QByteArray("\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xea\xeb\xec\xed\xee\xef\xf0\xf1\xf2\xf3\xf4\xf5\xf6") << QByteArray("\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xca\xcb\xcc\xcd\xce\xcf\xd0\xd1\xd2\xd3\xd4\xd5\xd6") << true;
+        QTest::newRow("8-bit: O slash to thorn")      << QByteArray("\xf8\xf9\xfa\xfb\xfc\xfd\xfe") << QByteArray("\xd8\xd9\xda\xdb\xdc\xdd\xde") << true;
+        QTest::newRow("8-bit: a different accent")    << QByteArray("\xe9tage") << QByteArray("\xc8") << false;
+        QTest::newRow("8-bit: times is not divide")   << QByteArray("\xf7") << QByteArray("\xd7") << false;
+        QTest::newRow("8-bit: no letter for a plain one") << QByteArray("etage") << QByteArray("\xc9") << false;
+        QTest::newRow("8-bit: sharp s stays itself")  << QByteArray("\xdf") << QByteArray("\xdf") << true;
         // clang-format on
     }
     void matching() {

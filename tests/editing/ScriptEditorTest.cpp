@@ -117,6 +117,51 @@ private slots:
         QVERIFY(e->hasFocus());
     }
 
+    // The user's keys, then the bytes that saving writes. Keys in angle
+    // brackets are key names ("<Shift+Tab>"); anything else is typed. `start`
+    // is put in first, the caret after it.
+    void savedAfterKeys_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray none;
+        const QString twelve(12, QLatin1Char(' '));
+        // clang-format off
+        QTest::newRow("backspace in virtual indentation")      << true  << none << QStringList{"a", "<Return>", "    b", "<Return>", "<Backspace>", "c"} << QByteArray("a\r\n    b\r\nc");
+        QTest::newRow("backspace in virtual space, right")     << false << none << QStringList{"  a", "<Return>", "<Right>", "<Right>", "<Right>", "<Backspace>", "x"} << QByteArray("  a\r\n  x");
+        QTest::newRow("backspace over tabs to the indentation, right") << false << QByteArray("    a\r\n\t\t") << QStringList{"<Backspace>", "x"} << QByteArray("    a\r\n    x");
+        QTest::newRow("backspace over tabs to the indentation, left")  << true  << QByteArray("    a\r\n\t\t") << QStringList{"<Backspace>", "x"} << QByteArray("    a\r\n    x");
+        QTest::newRow("shift+tab from virtual indentation")    << true  << none << QStringList{"a", "<Return>", twelve + "b", "<Return>", "<Shift+Tab>", "c"} << QByteArray("a\r\n            b\r\n        c");
+        QTest::newRow("shift+tab from virtual space after text") << true << none << QStringList{"abc", QString(17, QLatin1Char(' ')), "<Shift+Tab>", "x"} << QByteArray("abc             x");
+        QTest::newRow("shift+tab from virtual space, right")   << false << none << QStringList{"abc", "<End>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "<Shift+Tab>", "x"} << QByteArray("abc     x");
+        QTest::newRow("shift+tab in real indentation unindents") << true << QByteArray("            ab") << QStringList{"<Home>", "<Shift+Tab>", "x"} << QByteArray("    xab");
+        QTest::newRow("trimming a tab keeps the column")       << true  << QByteArray("\t}") << QStringList{"<Backspace>", "x"} << QByteArray("        x");
+        QTest::newRow("a tab stays, right")                    << false << QByteArray("\t}") << QStringList{"<Backspace>", "x"} << QByteArray("\tx");
+        QTest::newRow("up after a tab beyond the text")        << true  << none << QStringList{"abc", "<Return>", "<Tab>", "<Up>", "x"} << QByteArray("abc     x\r\n");
+        // clang-format on
+    }
+    void savedAfterKeys() {
+        QFETCH(bool, left);
+        QFETCH(QByteArray, start);
+        QFETCH(QStringList, keys);
+        QFETCH(QByteArray, saved);
+        ScriptEditor* e = editor(left);
+        e->setFocus();
+        if (!start.isEmpty())
+            e->replaceSelectionText(start);
+        for (const QString& key : keys) {
+            if (key.startsWith('<') && key.endsWith('>')) {
+                const QKeyCombination combination =
+                    QKeySequence::fromString(key.mid(1, key.size() - 2))[0];
+                QTest::keyClick(e, combination.key(), combination.keyboardModifiers());
+            } else {
+                QTest::keyClicks(e, key);
+            }
+        }
+        QCOMPARE(e->fileBytes(), saved);
+    }
+
     void tabKeepsTheFocus_data() {
         QTest::addColumn<bool>("left");
         QTest::newRow("left") << true;
