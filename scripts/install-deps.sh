@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those missing.
-# Usage: scripts/install-deps.sh [run|test]
-#   run:  compiler, CMake, Qt 6 and QScintilla for Qt 6
-#   test: the same, plus clang with its sanitizer and fuzzer runtimes
+# Usage: scripts/install-deps.sh [run|package|test]
+#   run:     compiler, CMake, Qt 6 and QScintilla for Qt 6
+#   package: the same, plus what CPack needs to build the Debian package
+#   test:    all of that, plus clang with its sanitizer and fuzzer runtimes and
+#            the desktop tools the install tests check the installed files with
 set -euo pipefail
 
+mode=${1:-run}
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
-if [ "${1:-run}" = test ]; then
+if [ "$mode" = package ] || [ "$mode" = test ]; then
+    # dpkg-shlibdeps finds the package's library dependencies; CPack runs
+    # `file` to find the binaries it hands to it.
+    packages+=(dpkg-dev file)
+fi
+if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev)
+    # The validators of the desktop entry and the metadata, the shared MIME
+    # database with the tools a file manager and xdg-open ask, and an SVG
+    # renderer to compare the icon's PNG sizes with its SVG.
+    packages+=(desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+        libglib2.0-bin libgdk-pixbuf2.0-bin librsvg2-common)
 fi
 
 missing=()

@@ -1,0 +1,62 @@
+#include "desktop/ProgramInfo.h"
+
+#include "desktop/IconPainter.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: velmo [--help | --version]\n"
+    "Velmo Script Editor: writes the AI script (.ai) and the level script (.script)\n"
+    "of a game level, with the names of the triggers and characters of its map (.map).\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+} // namespace
+
+std::optional<std::string> InfoOptionText(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--")
+            break;
+        if (argument == "--help" || argument == "-h")
+            return kHelp;
+        if (argument == "--version")
+            return "velmo (Velmo Script Editor) " VELMO_VERSION "\n";
+    }
+    return std::nullopt;
+}
+
+void AnswerInfoOptions(int argc, const char* const argv[]) {
+    const std::optional<std::string> text = InfoOptionText(argc, argv);
+    if (!text)
+        return;
+    // A full disk must not pass for a printed answer.
+    if (std::fputs(text->c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
+        std::fprintf(stderr, "velmo: cannot write to standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+void SetDesktopIdentity() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
+    QGuiApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMO_APP_ID));
+}
+
+} // namespace velmo
