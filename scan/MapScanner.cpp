@@ -1,8 +1,9 @@
 #include "scan/MapScanner.h"
 
+#include "core/Repeats.h"
+
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace velmo {
 
@@ -28,7 +29,9 @@ namespace {
 constexpr std::string_view kTargetKey = "\"target\"";
 constexpr std::string_view kAiNameKey = "\"ainame\"";
 constexpr std::string_view kClassPrefix = "\"classname\" \"";
-constexpr unsigned kStepsPerClockCheck = 256;
+// A step of the scanner costs less than reading the clock, so the clock is
+// read only every few hundred steps.
+constexpr unsigned kStepsPerClockRead = 256;
 
 // Field 1 of the line is exactly `key` (which holds no blank).
 bool IsKeyLine(std::string_view line, std::string_view key) {
@@ -65,8 +68,8 @@ private:
 } // namespace
 
 MapScanner::MapScanner(ScanFrontEnd& frontEnd, std::chrono::nanoseconds pumpInterval)
-    : frontEnd_(frontEnd), pumpInterval_(pumpInterval),
-      lastPump_(std::chrono::steady_clock::now()) {}
+    : frontEnd_(frontEnd),
+      pump_([target = &frontEnd] { target->PumpMessages(); }, pumpInterval, kStepsPerClockRead) {}
 
 const std::vector<MapScanner::Pass>& MapScanner::TriggerPasses() {
     static const std::vector<Pass> passes = {
@@ -189,23 +192,7 @@ void MapScanner::ScanAis() {
 }
 
 void MapScanner::RemoveDuplicateTriggers() {
-    std::vector<std::string>& names = frontEnd_.TriggerList();
-    std::vector<bool> first(names.size());
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-            first[i] = seen.insert(names[i]).second;
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!first[i])
-            continue;
-        if (kept != i)
-            names[kept] = std::move(names[i]);
-        ++kept;
-    }
-    names.erase(names.begin() + static_cast<std::ptrdiff_t>(kept), names.end());
+    KeepFirstOccurrences(frontEnd_.TriggerList());
 }
 
 void MapScanner::RemovePlayerEntries() {
@@ -220,19 +207,12 @@ void MapScanner::ScanMap() {
     frontEnd_.ClosingStep();
 }
 
-// Reading the clock costs more than a step, so it is read only every few
-// hundred steps.
 void MapScanner::Step() {
-    if (++stepsSinceClock_ < kStepsPerClockCheck)
-        return;
-    stepsSinceClock_ = 0;
-    if (std::chrono::steady_clock::now() - lastPump_ >= pumpInterval_)
-        Pump();
+    pump_.tick();
 }
 
 void MapScanner::Pump() {
-    frontEnd_.PumpMessages();
-    lastPump_ = std::chrono::steady_clock::now();
+    pump_.pump();
 }
 
 } // namespace velmo

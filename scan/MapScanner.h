@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PacedPump.h"
 #include "scan/ScanFrontEnd.h"
 
 #include <chrono>
@@ -91,9 +92,7 @@ private:
     void Pump();
 
     ScanFrontEnd& frontEnd_;
-    std::chrono::nanoseconds pumpInterval_;
-    std::chrono::steady_clock::time_point lastPump_;
-    unsigned stepsSinceClock_ = 0;
+    PacedPump pump_;
 };
 
 } // namespace velmo

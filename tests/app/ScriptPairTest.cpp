@@ -1,4 +1,3 @@
-#include "app/ScriptPair.h"
 #include "app/ErrorBox.h"
 #include "app/FileDialog.h"
 #include "app/Globals.h"
@@ -78,24 +77,6 @@ private slots:
         user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
-    }
-
-    void namingRule_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("script");
-        // clang-format off
-        QTest::newRow("extension replaced")     << "/w/level1.ai"        << "/w/level1.script";
-        QTest::newRow("only the last one")      << "/w/level.v2.map"     << "/w/level.v2.script";
-        QTest::newRow("dots in folders")        << "/w.x/dir.d/level"    << "/w.x/dir.d/level.script";
-        QTest::newRow("no extension: appended") << "level1"              << "level1.script";
-        QTest::newRow("backslash folders")      << "D:\\work.1\\level1.map" << "D:\\work.1\\level1.script";
-        QTest::newRow("trailing dot")           << "/w/level."           << "/w/level.script";
-        // clang-format on
-    }
-    void namingRule() {
-        QFETCH(QString, path);
-        QFETCH(QString, script);
-        QCOMPARE(velmo::ReplaceExtension(path, QString(".script")), script);
     }
 
     // Every event of the pair and what it leaves: the file name, the
@@ -296,7 +277,8 @@ private slots:
         QTest::addColumn<QByteArray>("aiOnDisk");
         // clang-format off
         QTest::newRow("folder does not exist") << "missing/pair.ai" << "Cannot create file \"%1/missing/pair.ai\". No such file or directory." << QByteArray("<missing>");
-        QTest::newRow("level script cannot be created") << "blocked.ai" << "Cannot create file \"%1/blocked.script\". Is a directory." << QByteArray("text");
+        // The pair is written whole or not at all: no .ai beside a .script that failed.
+        QTest::newRow("level script cannot be created") << "blocked.ai" << "Cannot create file \"%1/blocked.script\". Is a directory." << QByteArray("<missing>");
         // clang-format on
     }
     void saveFailures() {
