@@ -11,7 +11,7 @@ namespace velmo {
 // counts no line after it, the script files' reading gives a final empty line.
 enum class FinalLineEnd { AddsNoLine, AddsEmptyLine };
 
-// Calls `line(start, end)` for every line of `bytes` in order, where
+// Calls `onLine(start, end)` for every line of `bytes` in order, where
 // [start, end) is the line's text without its line end, and returns how many
 // lines there are. CR LF, a lone CR and a lone LF each end a line; empty bytes
 // have no lines.
@@ -19,9 +19,9 @@ enum class FinalLineEnd { AddsNoLine, AddsEmptyLine };
 // The next LF and the next CR are each searched for again only once the line
 // start has passed them, so bytes without CR are searched for CR once.
 template <typename OnLine>
-std::size_t ForEachLine(std::string_view bytes, FinalLineEnd finalLineEnd, OnLine line) {
+std::size_t ForEachLine(std::string_view bytes, FinalLineEnd finalLineEnd, OnLine onLine) {
     const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
+    const std::size_t size = bytes.length();
     const auto find = [&](char c, std::size_t from) {
         const void* found = std::memchr(data + from, c, size - from);
         return found == nullptr ? size
@@ -39,7 +39,7 @@ std::size_t ForEachLine(std::string_view bytes, FinalLineEnd finalLineEnd, OnLin
             nextCr = find('\r', start);
         searched = true;
         const std::size_t end = std::min(nextLf, nextCr);
-        line(start, end);
+        onLine(start, end);
         ++count;
         if (end == size)
             return count;
@@ -49,7 +49,7 @@ std::size_t ForEachLine(std::string_view bytes, FinalLineEnd finalLineEnd, OnLin
     }
     // Only a line end as the last bytes leaves the loop here.
     if (size > 0 && finalLineEnd == FinalLineEnd::AddsEmptyLine) {
-        line(size, size);
+        onLine(size, size);
         ++count;
     }
     return count;
