@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those missing.
-# Usage: scripts/install-deps.sh [run|test]
-#   run:  compiler, CMake, Qt 6 and QScintilla for Qt 6
-#   test: the same, plus clang with its sanitizer and fuzzer runtimes
+# Usage: scripts/install-deps.sh [run|test|format]
+#   run:    compiler, CMake, Qt 6 and QScintilla for Qt 6
+#   test:   the same, plus clang with its sanitizer and fuzzer runtimes
+#   format: clang-format alone
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
-if [ "${1:-run}" = test ]; then
-    packages+=(clang libclang-rt-14-dev)
-fi
+build=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
+case "${1:-run}" in
+run) packages=("${build[@]}") ;;
+test) packages=("${build[@]}" clang libclang-rt-14-dev) ;;
+format) packages=(clang-format) ;;
+*) echo "usage: $0 [run|test|format]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
