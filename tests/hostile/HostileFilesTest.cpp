@@ -152,6 +152,23 @@ class HostileFilesTest : public QObject {
 
     void choose(const QString& path, Change change = {}) { user_.choose(path, std::move(change)); }
 
+    // New Script with "left" unmodified in the editor, the wizard on a map
+    // of one trigger and its skeleton asked for; `change` happens to the map
+    // between Browse and Finish.
+    void finishWizardOnAMapThatChanges(const std::function<void()>& change) {
+        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
+        Form1->SynEdit1->replaceSelectionText("left");
+        Form1->setScriptModified(false);
+        Form1->RzButton3Click();
+        Form3->RzButton1->click();
+        choose(path("level.map"));
+        Form3->Button1->click();
+        Form3->Button2->click();
+        Form3->CheckBox3->setChecked(true);
+        change();
+        Form3->Button3->click();
+    }
+
     void verifyNormalState() {
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible());
@@ -420,17 +437,10 @@ private slots:
     void wizardMapReplacedByASpecialFile_data() { SpecialFileKinds(); }
     void wizardMapReplacedByASpecialFile() {
         QFETCH(QString, kind);
-        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
-        Form1->SynEdit1->replaceSelectionText("left");
-        Form1->setScriptModified(false);
-        Form1->RzButton3Click();
-        Form3->RzButton1->click();
-        choose(path("level.map"));
-        Form3->Button1->click();
-        Form3->Button2->click();
-        QVERIFY(QFile::remove(path("level.map")));
-        QVERIFY(MakeSpecialFile(kind, path("level.map")));
-        Form3->Button3->click();
+        finishWizardOnAMapThatChanges([&] {
+            QVERIFY(QFile::remove(path("level.map")));
+            QVERIFY(MakeSpecialFile(kind, path("level.map")));
+        });
         QTRY_COMPARE(user_.errors, QStringList{NotRegular(path("level.map"))});
         QTRY_VERIFY(Form1->isVisible());
         verifyNormalState();
@@ -442,18 +452,10 @@ private slots:
     // The wizard's map turns into a folder before the loading dialog reads
     // it: the error box, then the main window as it was; nothing is written.
     void wizardMapReplacedByAFolder() {
-        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
-        Form1->SynEdit1->replaceSelectionText("left");
-        Form1->setScriptModified(false);
-        Form1->RzButton3Click();
-        Form3->RzButton1->click();
-        choose(path("level.map"));
-        Form3->Button1->click();
-        Form3->Button2->click();
-        Form3->CheckBox3->setChecked(true);
-        QVERIFY(QFile::remove(path("level.map")));
-        QVERIFY(QDir().mkdir(path("level.map")));
-        Form3->Button3->click();
+        finishWizardOnAMapThatChanges([&] {
+            QVERIFY(QFile::remove(path("level.map")));
+            QVERIFY(QDir().mkdir(path("level.map")));
+        });
         QTRY_COMPARE(user_.errors, QStringList{"Cannot open file \"" + path("level.map") +
                                                "\". Is a directory."});
         QTRY_VERIFY(Form1->isVisible());
