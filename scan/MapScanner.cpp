@@ -112,7 +112,7 @@ bool MapScanner::FindName(std::ptrdiff_t start, std::string_view key) {
             FoundName = NameOf(line);
             return true;
         }
-        Step();
+        pump_.tick();
     }
     FoundName.clear();
     return false;
@@ -136,7 +136,7 @@ MapScanner::Walk MapScanner::WalkLines(std::string_view key, const std::vector<P
         } else if (const std::size_t pass = classIndex.Find(line.text); pass != ClassIndex::npos) {
             walk.classLines[pass].push_back(line.index);
         }
-        Step();
+        pump_.tick();
     }
     return walk;
 }
@@ -156,7 +156,7 @@ void MapScanner::RunPass(const std::vector<std::size_t>& classLines, std::size_t
         } else {
             FoundName.clear();
         }
-        Step();
+        pump_.tick();
     }
 }
 
@@ -167,12 +167,12 @@ void MapScanner::ScanTriggers() {
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines,
                 frontEnd_.TriggerList());
-        Pump();
+        pump_.pump();
     }
     RemoveDuplicateTriggers();
-    Pump();
+    pump_.pump();
     frontEnd_.TriggerListReady();
-    Pump();
+    pump_.pump();
 }
 
 void MapScanner::ScanAis() {
@@ -181,14 +181,14 @@ void MapScanner::ScanAis() {
     const Walk walk = WalkLines(kAiNameKey, passes);
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines, frontEnd_.AiList());
-        Pump();
+        pump_.pump();
     }
     RemoveDuplicateTriggers();
-    Pump();
+    pump_.pump();
     RemovePlayerEntries();
-    Pump();
+    pump_.pump();
     frontEnd_.AiListReady();
-    Pump();
+    pump_.pump();
 }
 
 void MapScanner::RemoveDuplicateTriggers() {
@@ -201,18 +201,10 @@ void MapScanner::RemovePlayerEntries() {
 
 void MapScanner::ScanMap() {
     ScanTriggers();
-    Pump();
-    ScanAis();
-    Pump();
-    frontEnd_.ClosingStep();
-}
-
-void MapScanner::Step() {
-    pump_.tick();
-}
-
-void MapScanner::Pump() {
     pump_.pump();
+    ScanAis();
+    pump_.pump();
+    frontEnd_.ClosingStep();
 }
 
 } // namespace velmo

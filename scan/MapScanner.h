@@ -88,8 +88,6 @@ private:
     Walk WalkLines(std::string_view key, const std::vector<Pass>& passes);
     void RunPass(const std::vector<std::size_t>& classLines, std::size_t linesAbove,
                  const std::vector<KeyLine>& keyLines, std::vector<std::string>& names);
-    void Step();
-    void Pump();
 
     ScanFrontEnd& frontEnd_;
     PacedPump pump_;
