@@ -52,4 +52,5 @@ fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 format:
+	scripts/install-deps.sh format
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace velmo {
 
@@ -33,15 +32,6 @@ QString FileDialog::qtFilter() const {
     return entries.join(QStringLiteral(";;"));
 }
 
-QString WithDefaultExtension(const QString& path, const QString& defaultExt) {
-    QString ext = defaultExt;
-    if (ext.startsWith(QLatin1Char('.')))
-        ext.remove(0, 1);
-    if (ext.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QLatin1Char('.') + ext;
-}
-
 bool FileDialog::Execute() {
     std::optional<QString> chosen;
     if (Seam()) {
@@ -56,6 +46,8 @@ bool FileDialog::Execute() {
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
+            // The command asks once about every file of the pair it replaces.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
         }
         if (!fileName.isEmpty())
             dialog.selectFile(fileName);
@@ -64,7 +56,7 @@ bool FileDialog::Execute() {
     }
     if (!chosen || chosen->isEmpty())
         return false;
-    fileName = kind_ == Kind::Save ? WithDefaultExtension(*chosen, defaultExt) : *chosen;
+    fileName = *chosen;
     return true;
 }
 

@@ -8,9 +8,11 @@
 
 namespace velmo {
 
-// A file dialog component as the windows use it: set its filter, default
-// extension and title, Execute it, then read FileName. The filter is written
-// as "Description|pattern" pairs, e.g. "Map|*.map".
+// A file dialog component as the windows use it: set its filter and title,
+// Execute it, then read FileName. The filter is written as
+// "Description|pattern" pairs, e.g. "Map|*.map". The name comes back as
+// typed: the pair's save naming rule adds the extension, and the command
+// asks before replacing files.
 class FileDialog : public QObject {
     Q_OBJECT
 
@@ -21,9 +23,8 @@ public:
 
     Kind kind() const { return kind_; }
     QString filter;
-    QString defaultExt; // "ai" or ".ai": appended to a chosen name without an extension
-    QString title;      // empty: the platform's default title
-    QString fileName;   // the chosen path after Execute; kept until changed
+    QString title;    // empty: the platform's default title
+    QString fileName; // the chosen path after Execute; kept until changed
 
     // Runs the dialog; true when the user chose a name. The open dialog
     // accepts a typed name of a file that does not exist.
@@ -42,8 +43,5 @@ private:
 // and returns the name the user would type, or nothing for Cancel.
 using FileDialogSeam = std::function<std::optional<QString>(const FileDialog&)>;
 void SetFileDialogSeam(FileDialogSeam seam);
-
-// A chosen name without an extension gets `defaultExt` appended.
-QString WithDefaultExtension(const QString& path, const QString& defaultExt);
 
 } // namespace velmo

@@ -20,9 +20,8 @@ bool GenerateRequested = false;
 namespace velmo {
 
 void CreateForms() {
+    // ScriptFileName and ScriptModified start with the main window's pair.
     AuthorName.clear();
-    ScriptFileName.clear();
-    ScriptModified = false;
     MayProceed = false;
     MapFileName.clear();
     GenerateRequested = false;

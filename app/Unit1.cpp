@@ -3,12 +3,13 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/OpenPair.h"
+#include "app/Paths.h"
 #include "app/Placement.h"
 #include "app/RegisteredOwner.h"
-#include "app/ScriptFile.h"
-#include "app/ScriptPair.h"
 #include "app/Unit2.h"
 #include "editing/CompletionList.h"
+#include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "scan/MapLines.h"
@@ -28,7 +29,6 @@
 #include <QStatusBar>
 
 #include <functional>
-#include <unordered_set>
 
 namespace {
 
@@ -130,15 +130,6 @@ private:
     TForm1& window_;
 };
 
-// A menu caption shows the name's bytes as they are: "&" is no access key
-// and a tab no shortcut column.
-QString MenuCaption(const std::string& name) {
-    QString caption = QString::fromLatin1(name.data(), qsizetype(name.size()));
-    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    caption.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return caption;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -150,7 +141,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     RzOpenDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
     RzSaveDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Save, this);
     RzSaveDialog1->title = QStringLiteral("Save Script");
-    RzSaveDialog1->defaultExt = QStringLiteral(".ai");
     RzSaveDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
     OpenDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Open, this);
     OpenDialog1->filter = QStringLiteral("Map|*.map");
@@ -175,7 +165,7 @@ void TForm1::buildControls() {
     RzButton2 = CommandButton(QStringLiteral("Save Script"), "RzButton2", client_);
     RzButton2->setGeometry(168, 32, 75, 25);
 
-    RzStatusPane1 = new QLabel(QStringLiteral("Untitled_Script"), client_);
+    RzStatusPane1 = new QLabel(client_);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
     RzStatusPane1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     RzStatusPane1->setGeometry(249, 37, 545, 20);
@@ -241,6 +231,8 @@ void TForm1::buildControls() {
     client_->resize(kClientWidth, kClientHeight - kStatusBarHeight);
     layoutClient();
     RzSplitter1->setSizes({340, 421});
+
+    pair_ = std::make_unique<velmo::OpenPair>(*SynEdit1, *SynEdit2, *RzStatusPane1, *RzStatusPane2);
 }
 
 void TForm1::buildMenu() {
@@ -325,8 +317,7 @@ void TForm1::ConfirmationStep() {
 }
 
 void TForm1::setScriptModified(bool modified) {
-    ScriptModified = modified;
-    RzStatusPane2->setText(modified ? QStringLiteral("Modified") : QString());
+    pair_->markModified(modified);
 }
 
 const std::vector<std::string>& TForm1::WeaponEntries() {
@@ -349,38 +340,18 @@ void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
 }
 
 void TForm1::emptyContextMenu() {
-    for (QAction* head : PopupMenu1->actions())
-        delete head->menu();
-    PopupMenu1->clear();
+    velmo::EmptyMenu(*PopupMenu1);
 }
 
 QByteArray TForm1::EntryName(const QAction* entry) {
-    return entry->data().toByteArray();
+    return velmo::EntryName(entry);
 }
 
 void TForm1::buildSubmenu(const QString& head, const std::vector<std::string>& names,
                           void (TForm1::*insert)(QAction*)) {
-    velmo::PumpMessages();
-    try {
-        QMenu* submenu = PopupMenu1->addMenu(head);
-        velmo::PacedPump pump;
-        // Every name gets its entry, shown and inserted as it stands; a name
-        // repeated exactly is shown once, at its first place.
-        std::unordered_set<std::string_view> shown;
-        shown.reserve(names.size());
-        for (const std::string& name : names) {
-            pump.tick();
-            if (!shown.insert(name).second)
-                continue;
-            QAction* entry = submenu->addAction(MenuCaption(name));
-            entry->setData(QByteArray(name.data(), qsizetype(name.size())));
-            connect(entry, &QAction::triggered, this,
-                    [this, entry, insert] { (this->*insert)(entry); });
-        }
-    } catch (...) {
-        // A submenu that cannot be built stays as far as it got, silently.
-    }
-    velmo::PumpMessages();
+    velmo::AppendNameSubmenu(
+        *PopupMenu1, head, names, [this, insert](QAction* entry) { (this->*insert)(entry); },
+        velmo::PumpMessages);
 }
 
 void TForm1::aitrigger() {
@@ -409,37 +380,16 @@ void TForm1::setScanRunning(bool running) {
     Open1->setEnabled(!running);
 }
 
-void TForm1::savePair(const QString& aiPath) {
-    SynEdit1->saveToFile(aiPath);
-    SynEdit2->saveToFile(velmo::ReplaceExtension(aiPath, QStringLiteral(".script")));
-}
-
 void TForm1::RzButton1Click() {
     ConfirmationStep();
     if (!MayProceed)
         return;
     if (!RzOpenDialog1->Execute())
         return;
-    const QString chosen = RzOpenDialog1->fileName;
-    const QString aiPath = velmo::ReplaceExtension(chosen, QStringLiteral(".ai"));
-    // An ".ai" file that cannot be read changes nothing and shows nothing.
-    try {
-        SynEdit1->loadFromFile(aiPath);
-    } catch (...) {
-        return;
-    }
-    ScriptFileName = aiPath;
-    RzStatusPane1->setText(aiPath);
-    setScriptModified(false);
-    emptyNameCompletions();
-    // Without its level script the pair starts with an empty one, never with
-    // the previous pair's, which a later save would write under this name.
-    try {
-        SynEdit2->loadFromFile(velmo::ReplaceExtension(chosen, QStringLiteral(".script")));
-    } catch (...) {
-        SynEdit2->clearAll();
-        SynEdit2->setLineEndStyle(SynEdit1->lineEndStyle());
-    }
+    velmo::RunCommand([this] {
+        if (pair_->open(RzOpenDialog1->fileName))
+            emptyNameCompletions();
+    });
 }
 
 void TForm1::Open1Click() {
@@ -449,17 +399,14 @@ void TForm1::Open1Click() {
 void TForm1::RzButton2Click() {
     velmo::RunCommand([this] {
         if (!ScriptFileName.isEmpty()) {
-            savePair(ScriptFileName);
-            setScriptModified(false);
-            return;
+            pair_->write(ScriptFileName);
+        } else {
+            const std::optional<QString> name = pair_->writeUnderChosenName(*RzSaveDialog1);
+            if (!name)
+                return;
+            pair_->adoptName(*name);
         }
-        if (!RzSaveDialog1->Execute())
-            return;
-        const QString path = velmo::AiPathForSaving(RzSaveDialog1->fileName);
-        savePair(path);
-        RzStatusPane1->setText(path);
-        ScriptFileName = path;
-        setScriptModified(false);
+        pair_->markModified(false);
     });
 }
 
@@ -469,12 +416,8 @@ void TForm1::Save1Click() {
 
 void TForm1::Saveas1Click() {
     velmo::RunCommand([this] {
-        if (!RzSaveDialog1->Execute())
-            return;
-        const QString path = velmo::AiPathForSaving(RzSaveDialog1->fileName);
-        savePair(path);
-        ScriptFileName = path;
-        RzStatusPane1->setText(path);
+        if (const std::optional<QString> name = pair_->writeUnderChosenName(*RzSaveDialog1))
+            pair_->adoptName(*name);
     });
 }
 
@@ -491,11 +434,11 @@ void TForm1::New1Click() {
 }
 
 void TForm1::SynEdit1Change() {
-    setScriptModified(true);
+    pair_->markModified(true);
 }
 
 void TForm1::SynEdit2Change() {
-    setScriptModified(true);
+    pair_->markModified(true);
 }
 
 void TForm1::Button1Click() {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class QStatusBar;
 class ScriptEditor;
 namespace velmo {
 class CompletionList;
-}
+class OpenPair;
+} // namespace velmo
 
 // The main window: the script pair's two editors side by side under a row of
 // command buttons, the file-name pane, the status bar and the File menu. It
@@ -37,6 +39,8 @@ public:
     // Runs the confirmation step: asks through Form2 when the pair has
     // unsaved changes, and leaves the answer in MayProceed.
     void ConfirmationStep();
+    // The open script pair: its name, its modified state and its files.
+    velmo::OpenPair& pair() const { return *pair_; }
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
     // Empties the completion lists of trigger and AI names.
@@ -135,11 +139,10 @@ private:
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
 
-    void savePair(const QString& aiPath);
-
     void buildControls();
     void buildMenu();
     void layoutClient();
 
     QWidget* client_ = nullptr;
+    std::unique_ptr<velmo::OpenPair> pair_;
 };

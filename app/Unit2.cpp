@@ -2,9 +2,8 @@
 
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
-#include "app/ScriptPair.h"
+#include "app/OpenPair.h"
 #include "app/Unit1.h"
-#include "editing/ScriptEditor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +40,6 @@ TForm2::TForm2(QWidget* parent)
     connect(RzButton3, &QPushButton::clicked, this, &TForm2::RzButton3Click);
 
     RzSaveDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Save, this);
-    RzSaveDialog1->defaultExt = QStringLiteral(".ai");
     RzSaveDialog1->filter = QStringLiteral("Velmo Ai Script File (*.ai)|*.ai");
 }
 
@@ -52,18 +50,15 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::RzButton1Click() {
     // A failed save shows its error and leaves the dialog open, so the user
-    // chooses again.
+    // chooses again; so do a cancelled save dialog and a No to replacing.
     velmo::RunCommand([this] {
-        QString aiPath = ScriptFileName;
-        if (aiPath.isEmpty()) {
-            if (!RzSaveDialog1->Execute()) {
-                MayProceed = false;
-                return;
-            }
-            aiPath = velmo::AiPathForSaving(RzSaveDialog1->fileName);
+        velmo::OpenPair& pair = Form1->pair();
+        if (!ScriptFileName.isEmpty()) {
+            pair.write(ScriptFileName);
+        } else if (!pair.writeUnderChosenName(*RzSaveDialog1)) {
+            MayProceed = false;
+            return;
         }
-        Form1->SynEdit1->saveToFile(aiPath);
-        Form1->SynEdit2->saveToFile(velmo::ReplaceExtension(aiPath, QStringLiteral(".script")));
         MayProceed = true;
         accept();
     });

@@ -1,7 +1,5 @@
 #include "core/FileBytes.h"
 
-#include "core/Failure.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +21,8 @@ std::string SystemReason(int errorNumber) {
 }
 
 void ThrowCannotOpen(const std::string& path, int errorNumber) {
-    throw Failure(CannotOpenFileMessage(path, SystemReason(errorNumber)));
+    const bool absent = errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == EISDIR;
+    throw OpenFailure(path, SystemReason(errorNumber), absent);
 }
 
 FileHandle::~FileHandle() {
@@ -31,38 +30,50 @@ FileHandle::~FileHandle() {
         ::close(fd_);
 }
 
-OpenedFile OpenFileForReading(const std::string& path) {
-    OpenedFile file{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC))};
-    if (file.handle.get() < 0)
-        ThrowCannotOpen(path, errno);
-    struct stat info {};
-    if (::fstat(file.handle.get(), &info) != 0)
-        ThrowCannotOpen(path, errno);
+namespace {
+
+// Fails unless `info` describes a regular file.
+void RequireRegularFile(const std::string& path, const struct stat& info) {
     if (S_ISDIR(info.st_mode))
         ThrowCannotOpen(path, EISDIR);
-    file.regular = S_ISREG(info.st_mode);
-    file.size = file.regular && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    if (!S_ISREG(info.st_mode))
+        throw OpenFailure(path, kNotARegularFile, false);
+}
+
+} // namespace
+
+OpenedFile OpenFileForReading(const std::string& path) {
+    // Opening a device or a pipe may wait or have effects of its own, so only
+    // what stands there as a regular file is opened...
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        ThrowCannotOpen(path, errno);
+    RequireRegularFile(path, info);
+    // ...and without waiting, in case it was replaced in the meantime; the
+    // status of what was opened decides.
+    OpenedFile file{FileHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))};
+    if (file.handle.get() < 0)
+        ThrowCannotOpen(path, errno);
+    if (::fstat(file.handle.get(), &info) != 0)
+        ThrowCannotOpen(path, errno);
+    RequireRegularFile(path, info);
+    const int flags = ::fcntl(file.handle.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.handle.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        ThrowCannotOpen(path, errno);
+    file.size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     return file;
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    const OpenedFile file = OpenFileForReading(path);
-    return ReadFileBytes(file.handle.get(), path);
+    return ReadFileBytes(OpenFileForReading(path), path);
 }
 
-std::string ReadFileBytes(int fd, const std::string& path) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        ThrowCannotOpen(path, errno);
-    if (S_ISDIR(info.st_mode))
-        ThrowCannotOpen(path, EISDIR);
-
+std::string ReadFileBytes(const OpenedFile& file, const std::string& path) {
     std::string bytes;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(file.size);
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.handle.get(), buffer, sizeof buffer);
         if (got == 0)
             break;
         if (got < 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Failure.h"
+
 #include <cstddef>
 #include <string>
 
@@ -13,8 +15,24 @@ std::string CannotCreateFileMessage(const std::string& path, const std::string& 
 // The system's text for an errno value ("No such file or directory").
 std::string SystemReason(int errorNumber);
 
-// Throws Failure with CannotOpenFileMessage and the system's text for
-// `errorNumber`.
+// The reason given for a path that names neither a regular file nor a
+// folder (a named pipe, a device, a socket): such a file is never read.
+inline constexpr const char* kNotARegularFile = "not a regular file";
+
+// A file that cannot be opened or read, with CannotOpenFileMessage. It is
+// `absent` when no file stands at the path to be read: nothing of that name,
+// or a folder.
+class OpenFailure : public Failure {
+public:
+    OpenFailure(const std::string& path, const std::string& reason, bool absent)
+        : Failure(CannotOpenFileMessage(path, reason)), absent_(absent) {}
+    bool absent() const { return absent_; }
+
+private:
+    bool absent_;
+};
+
+// Throws OpenFailure with the system's text for `errorNumber`.
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int errorNumber);
 
 // An open file descriptor, closed when the handle goes.
@@ -32,24 +50,24 @@ private:
     int fd_;
 };
 
-// A file opened for reading, with what its status says about it.
+// A regular file opened for reading, with the size its status gives.
 struct OpenedFile {
     FileHandle handle;
-    bool regular = false; // a regular file, whose size is known
-    std::size_t size = 0;
+    std::size_t size = 0; // 0 also for files that do not know theirs (/proc)
 };
 
-// Opens the file for reading. A missing file, one without permission and a
-// folder (which opens on this platform but holds no text) fail with
-// CannotOpenFileMessage.
+// Opens the regular file at `path` (a symbolic link is followed) for reading.
+// Throws OpenFailure for a missing file, one without permission, a folder
+// (which opens on this platform but holds no text) and anything that is not a
+// regular file (kNotARegularFile). Such files are never opened for reading,
+// and the open itself never waits (a named pipe without a writer).
 OpenedFile OpenFileForReading(const std::string& path);
 
 // Reads the whole file as it is on disk: no decoding, no line-end conversion.
-// Throws Failure with CannotOpenFileMessage when the file cannot be opened or
-// read (a missing file, a folder, no permission, a read error).
+// Throws OpenFailure as OpenFileForReading does, and for a read error.
 std::string ReadFileBytes(const std::string& path);
-// The same for a file already open as `fd`, read from where it stands;
-// `path` names it in the failure text.
-std::string ReadFileBytes(int fd, const std::string& path);
+// The same for a file already opened, read from where it stands; `path`
+// names it in the failure text.
+std::string ReadFileBytes(const OpenedFile& file, const std::string& path);
 
 } // namespace velmo

@@ -1,6 +1,5 @@
 #include "editing/ScriptEditor.h"
 
-#include "core/FileBytes.h"
 #include "editing/Indentation.h"
 #include "editing/ScriptLexer.h"
 #include "editing/WordChars.h"
@@ -214,11 +213,9 @@ std::vector<std::string> ScriptEditor::lineList() const {
     return velmo::SplitScriptLines(std::string_view(text.constData(), text.size()));
 }
 
-QByteArray ScriptEditor::fileBytes() const {
+std::string ScriptEditor::fileBytes() const {
     const QByteArray text = bytes();
-    const std::string normalised =
-        velmo::NormaliseLineEnds(std::string_view(text.constData(), text.size()), lineEndStyle_);
-    return QByteArray(normalised.data(), qsizetype(normalised.size()));
+    return velmo::NormaliseLineEnds(std::string_view(text.constData(), text.size()), lineEndStyle_);
 }
 
 std::string_view ScriptEditor::lineText(int line) const {
@@ -264,14 +261,9 @@ void ScriptEditor::setDocumentBytes(const QByteArray& text) {
     updateGutter();
 }
 
-void ScriptEditor::loadFromFile(const QString& path) {
-    const std::string content = velmo::ReadFileBytes(velmo::LocalPath(path));
+void ScriptEditor::loadFileBytes(std::string_view content) {
     setDocumentBytes(QByteArray(content.data(), qsizetype(content.size())));
     setLineEndStyle(velmo::DetectLineEndStyle(content));
-}
-
-void ScriptEditor::saveToFile(const QString& path) const {
-    velmo::WriteFileSafely(path, fileBytes());
 }
 
 void ScriptEditor::addLine(const QByteArray& line) {

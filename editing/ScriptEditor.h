@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScriptFile.h"
+#include "core/ScriptFile.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -64,14 +64,10 @@ public:
 
     // --- Editor operations the windows rely on ---
 
-    // Replaces the whole text by the file's bytes and remembers the file's
+    // Replaces the whole text by a file's bytes and remembers the file's
     // line-end style; empties undo and redo and puts the caret at line 1,
-    // column 1. Throws Failure (`Cannot open file ...`) and then leaves the
-    // editor as it was.
-    void loadFromFile(const QString& path);
-    // Writes the lines joined by the remembered line-end style, with no line
-    // end after the last line, replacing the file safely. Throws Failure.
-    void saveToFile(const QString& path) const;
+    // column 1. The file itself is read by the caller.
+    void loadFileBytes(std::string_view bytes);
     // Appends a line at the end, stored unchanged; records no undo step.
     void addLine(const QByteArray& line);
     // The same for several lines at once.
@@ -89,8 +85,9 @@ public:
     QByteArray bytes() const;
     // The text as a line list by the file format's reading rule.
     std::vector<std::string> lineList() const;
-    // The bytes that saving writes.
-    QByteArray fileBytes() const;
+    // The bytes a file of this text holds: the lines joined by the
+    // remembered line-end style, with no line end after the last line.
+    std::string fileBytes() const;
 
     velmo::LineEndStyle lineEndStyle() const { return lineEndStyle_; }
     void setLineEndStyle(velmo::LineEndStyle style);

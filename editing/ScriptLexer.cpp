@@ -1,5 +1,6 @@
 #include "editing/ScriptLexer.h"
 
+#include "core/Lines.h"
 #include "editing/WordChars.h"
 
 #include <QElapsedTimer>
@@ -328,14 +329,9 @@ void ScriptLexer::colourLines(long first, long last, bool recordCurrent) {
             break;
 
         const long next = lineStartOf(line + 1);
-        const char* const bytes = textAt(lineStart, next);
-        std::size_t content = static_cast<std::size_t>(next - lineStart);
-        if (content > 0 && bytes[content - 1] == '\n')
-            --content;
-        if (content > 0 && bytes[content - 1] == '\r')
-            --content;
-        const RangeState endState =
-            tokenizer_.tokenizeLine(std::string_view(bytes, content), state, tokens_);
+        const std::string_view text = velmo::StripLineEnd(
+            std::string_view(textAt(lineStart, next), static_cast<std::size_t>(next - lineStart)));
+        const RangeState endState = tokenizer_.tokenizeLine(text, state, tokens_);
         ++tokenizedLines_;
 
         const std::size_t base = styles_.size();

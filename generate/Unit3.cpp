@@ -1,6 +1,7 @@
 #include "generate/Unit3.h"
 
 #include "app/Globals.h"
+#include "app/OpenPair.h"
 #include "app/Placement.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
@@ -144,8 +145,7 @@ void TForm3::RzButton1Click() {
     Form1->emptyNameCompletions();
     Form1->ListBox1.clear();
     Form1->ListBox2.clear();
-    ScriptFileName.clear();
-    Form1->RzStatusPane1->setText(QStringLiteral("Untitled_Script"));
+    Form1->pair().startUntitled();
     Form1->show();
 }
 
@@ -158,8 +158,9 @@ void TForm3::Button1Click() {
         return;
     const QString path = OpenDialog1->fileName;
     Edit1->setText(path);
-    const QFileInfo map(path);
-    if (map.exists() && !map.isDir()) {
+    // Only a regular file can be read as a map: a pipe or a device would
+    // block the loading dialog or never end.
+    if (QFileInfo(path).isFile()) {
         MapFileName = path;
         Button2->setEnabled(true);
     } else {

@@ -3,10 +3,9 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/OpenPair.h"
+#include "app/Paths.h"
 #include "app/Placement.h"
-#include "app/Question.h"
-#include "app/ScriptFile.h"
-#include "app/ScriptPair.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Collation.h"
@@ -17,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -183,7 +181,7 @@ void TForm4::GenerateScript() {
 
     // The lines go into the editor whenever the window is due to repaint,
     // so the text and the bar grow visibly without a repaint per line.
-    velmo::PacedPump pump;
+    velmo::PacedPump pump = velmo::PacedMessagePump();
     std::vector<std::string> lines;
     const auto block = [&](bool last) {
         if (!last && !pump.due())
@@ -230,27 +228,22 @@ void TForm4::Button1Click() {
     Form3->OpenDialog1->fileName.clear();
     Form3->Edit1->clear();
 
-    const QString aiPath = velmo::ReplaceExtension(MapFileName, QStringLiteral(".ai"));
-    const QString scriptPath = velmo::ReplaceExtension(MapFileName, QStringLiteral(".script"));
+    velmo::OpenPair& pair = Form1->pair();
+    const QString aiPath = velmo::OpenPair::AiPathOf(MapFileName);
     // Files of these names may be someone's work: ask once before replacing.
-    QStringList existing;
-    for (const QString& path : {aiPath, scriptPath})
-        if (QFileInfo::exists(path))
-            existing << path;
-    if (!existing.isEmpty() &&
-        !velmo::AskYesNo(QStringLiteral("These files already exist:\n%1\nReplace them?")
-                             .arg(existing.join(QLatin1Char('\n'))))) {
-        // Nothing is written; the texts stay in the editors, unsaved and
-        // without a name, so they can be saved elsewhere.
-        ScriptFileName.clear();
-        Form1->RzStatusPane1->setText(QStringLiteral("Untitled_Script"));
-        Form1->setScriptModified(true);
-        return;
+    // When the pair is not written, its texts stay in the editors, unsaved
+    // and without a name, so they can be saved elsewhere and no later Save
+    // writes them over the pair that was open before.
+    bool saved = false;
+    if (velmo::OpenPair::MayReplace(aiPath))
+        velmo::RunCommand([&] {
+            pair.write(aiPath);
+            saved = true;
+        });
+    if (saved) {
+        pair.adoptName(aiPath);
+    } else {
+        pair.startUntitled();
+        pair.markModified(true);
     }
-    velmo::RunCommand([&] {
-        Form1->SynEdit1->saveToFile(aiPath);
-        Form1->SynEdit2->saveToFile(scriptPath);
-        Form1->RzStatusPane1->setText(aiPath);
-        ScriptFileName = aiPath;
-    });
 }

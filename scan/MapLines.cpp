@@ -2,10 +2,10 @@
 
 #include "core/FileBytes.h"
 #include "core/FileMapping.h"
+#include "core/Lines.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace velmo {
 
@@ -18,41 +18,6 @@ struct MapLines::Storage {
 };
 
 namespace {
-
-// Calls `line(start, end)` for every line of `bytes`, in order, and returns
-// how many there are. The next LF and the next CR are each searched for again
-// only once the line start has passed them, so bytes without CR are searched
-// for CR once.
-template <typename OnLine> std::size_t ForEachLine(std::string_view bytes, OnLine line) {
-    const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    const auto find = [&](char c, std::size_t from) {
-        const void* found = std::memchr(data + from, c, size - from);
-        return found == nullptr ? size
-                                : static_cast<std::size_t>(static_cast<const char*>(found) - data);
-    };
-    std::size_t count = 0;
-    std::size_t start = 0;
-    std::size_t nextLf = 0;
-    std::size_t nextCr = 0;
-    bool searched = false;
-    while (start < size) {
-        if (!searched || nextLf < start)
-            nextLf = find('\n', start);
-        if (!searched || nextCr < start)
-            nextCr = find('\r', start);
-        searched = true;
-        const std::size_t end = std::min(nextLf, nextCr);
-        line(start, end, count);
-        ++count;
-        if (end == size)
-            break;
-        start = end + 1;
-        if (data[end] == '\r' && start < size && data[start] == '\n')
-            ++start;
-    }
-    return count;
-}
 
 // Lines of a map are rarely shorter than this on average; the quoted-line
 // table's capacity is reserved from the size so that it seldom grows.
@@ -88,9 +53,11 @@ MapLines::MapLines(std::initializer_list<std::string_view> lines)
 void MapLines::Index() {
     quoted_.reserve(bytes_.size() / kReservedBytesPerLine + 1);
     const char* const data = bytes_.data();
-    count_ = ForEachLine(bytes_, [&](std::size_t start, std::size_t end, std::size_t index) {
+    std::size_t index = 0;
+    count_ = ForEachLine(bytes_, FinalLineEnd::AddsNoLine, [&](std::size_t start, std::size_t end) {
         if (start < end && data[start] == '"')
             quoted_.push_back({start, end - start, index});
+        ++index;
     });
 }
 
@@ -98,7 +65,7 @@ void MapLines::Index() {
 // see other line ends; the table keeps the number of lines found at load.
 void MapLines::IndexEveryLine() const {
     starts_.reserve(count_ + 1);
-    ForEachLine(bytes_, [&](std::size_t start, std::size_t, std::size_t) {
+    ForEachLine(bytes_, FinalLineEnd::AddsNoLine, [&](std::size_t start, std::size_t) {
         if (starts_.size() < count_)
             starts_.push_back(start);
     });
@@ -117,14 +84,9 @@ void MapLines::clear() {
 std::string_view MapLines::operator[](std::size_t i) const {
     if (starts_.empty())
         IndexEveryLine();
-    const std::size_t start = starts_[i];
     // The next line starts right after this one's line end.
-    std::size_t end = starts_[i + 1];
-    if (end > start && bytes_[end - 1] == '\n')
-        --end;
-    if (end > start && bytes_[end - 1] == '\r')
-        --end;
-    return bytes_.substr(start, end - start);
+    const std::size_t start = starts_[i];
+    return StripLineEnd(bytes_.substr(start, starts_[i + 1] - start));
 }
 
 MapLines::QuotedLine MapLines::Quoted(std::size_t k) const {
@@ -154,12 +116,11 @@ MapLines SplitMapLines(std::string_view bytes) {
 MapLines ReadMapLines(const std::string& path) {
     const OpenedFile file = OpenFileForReading(path);
     auto storage = std::make_shared<MapLines::Storage>();
-    // Pipes, special files and empty files are read; /proc files, for one,
-    // report a size of 0.
-    if (file.regular && file.size > 0)
+    // Empty files are read: /proc files, for one, report a size of 0.
+    if (file.size > 0)
         storage->mapping = FileMapping::Map(file.handle.get(), file.size);
     if (!storage->mapping.Mapped())
-        storage->bytes = ReadFileBytes(file.handle.get(), path);
+        storage->bytes = ReadFileBytes(file, path);
     MapLines lines(std::move(storage));
     // The file shrank under the pass: the lines past its new end read as
     // zeros, so none of them is trusted.

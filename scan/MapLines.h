@@ -78,11 +78,11 @@ private:
 // The lines of `bytes`, which are copied.
 MapLines SplitMapLines(std::string_view bytes);
 
-// The lines of the map file at `path`, mapped from the file when it is a
-// regular file that can be mapped, read otherwise (a pipe, an empty or
-// special file). Throws Failure with `Cannot open file "<path>". <reason>`
-// when the file cannot be read (a missing file, a folder, no permission, a
-// read error, a file that shrank while it was being read).
+// The lines of the map file at `path`, mapped from the file when it can be
+// mapped, read otherwise (an empty file, or one that reports no size). Throws
+// Failure with `Cannot open file "<path>". <reason>` when the file cannot be
+// read (a missing file, a folder, no permission, anything that is not a
+// regular file, a read error, a file that shrank while it was being read).
 MapLines ReadMapLines(const std::string& path);
 
 } // namespace velmo

@@ -1,8 +1,9 @@
 #include "scan/MapScanner.h"
 
+#include "core/Repeats.h"
+
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace velmo {
 
@@ -28,7 +29,9 @@ namespace {
 constexpr std::string_view kTargetKey = "\"target\"";
 constexpr std::string_view kAiNameKey = "\"ainame\"";
 constexpr std::string_view kClassPrefix = "\"classname\" \"";
-constexpr unsigned kStepsPerClockCheck = 256;
+// A step of the scanner costs less than reading the clock, so the clock is
+// read only every few hundred steps.
+constexpr unsigned kStepsPerClockRead = 256;
 
 // Field 1 of the line is exactly `key` (which holds no blank).
 bool IsKeyLine(std::string_view line, std::string_view key) {
@@ -65,8 +68,8 @@ private:
 } // namespace
 
 MapScanner::MapScanner(ScanFrontEnd& frontEnd, std::chrono::nanoseconds pumpInterval)
-    : frontEnd_(frontEnd), pumpInterval_(pumpInterval),
-      lastPump_(std::chrono::steady_clock::now()) {}
+    : frontEnd_(frontEnd),
+      pump_([target = &frontEnd] { target->PumpMessages(); }, pumpInterval, kStepsPerClockRead) {}
 
 const std::vector<MapScanner::Pass>& MapScanner::TriggerPasses() {
     static const std::vector<Pass> passes = {
@@ -109,7 +112,7 @@ bool MapScanner::FindName(std::ptrdiff_t start, std::string_view key) {
             FoundName = NameOf(line);
             return true;
         }
-        Step();
+        pump_.tick();
     }
     FoundName.clear();
     return false;
@@ -133,7 +136,7 @@ MapScanner::Walk MapScanner::WalkLines(std::string_view key, const std::vector<P
         } else if (const std::size_t pass = classIndex.Find(line.text); pass != ClassIndex::npos) {
             walk.classLines[pass].push_back(line.index);
         }
-        Step();
+        pump_.tick();
     }
     return walk;
 }
@@ -153,7 +156,7 @@ void MapScanner::RunPass(const std::vector<std::size_t>& classLines, std::size_t
         } else {
             FoundName.clear();
         }
-        Step();
+        pump_.tick();
     }
 }
 
@@ -164,12 +167,12 @@ void MapScanner::ScanTriggers() {
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines,
                 frontEnd_.TriggerList());
-        Pump();
+        pump_.pump();
     }
     RemoveDuplicateTriggers();
-    Pump();
+    pump_.pump();
     frontEnd_.TriggerListReady();
-    Pump();
+    pump_.pump();
 }
 
 void MapScanner::ScanAis() {
@@ -178,34 +181,18 @@ void MapScanner::ScanAis() {
     const Walk walk = WalkLines(kAiNameKey, passes);
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         RunPass(walk.classLines[pass], passes[pass].linesAbove, walk.keyLines, frontEnd_.AiList());
-        Pump();
+        pump_.pump();
     }
     RemoveDuplicateTriggers();
-    Pump();
+    pump_.pump();
     RemovePlayerEntries();
-    Pump();
+    pump_.pump();
     frontEnd_.AiListReady();
-    Pump();
+    pump_.pump();
 }
 
 void MapScanner::RemoveDuplicateTriggers() {
-    std::vector<std::string>& names = frontEnd_.TriggerList();
-    std::vector<bool> first(names.size());
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-            first[i] = seen.insert(names[i]).second;
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!first[i])
-            continue;
-        if (kept != i)
-            names[kept] = std::move(names[i]);
-        ++kept;
-    }
-    names.erase(names.begin() + static_cast<std::ptrdiff_t>(kept), names.end());
+    KeepFirstOccurrences(frontEnd_.TriggerList());
 }
 
 void MapScanner::RemovePlayerEntries() {
@@ -214,25 +201,10 @@ void MapScanner::RemovePlayerEntries() {
 
 void MapScanner::ScanMap() {
     ScanTriggers();
-    Pump();
+    pump_.pump();
     ScanAis();
-    Pump();
+    pump_.pump();
     frontEnd_.ClosingStep();
-}
-
-// Reading the clock costs more than a step, so it is read only every few
-// hundred steps.
-void MapScanner::Step() {
-    if (++stepsSinceClock_ < kStepsPerClockCheck)
-        return;
-    stepsSinceClock_ = 0;
-    if (std::chrono::steady_clock::now() - lastPump_ >= pumpInterval_)
-        Pump();
-}
-
-void MapScanner::Pump() {
-    frontEnd_.PumpMessages();
-    lastPump_ = std::chrono::steady_clock::now();
 }
 
 } // namespace velmo

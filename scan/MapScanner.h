@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PacedPump.h"
 #include "scan/ScanFrontEnd.h"
 
 #include <chrono>
@@ -87,13 +88,9 @@ private:
     Walk WalkLines(std::string_view key, const std::vector<Pass>& passes);
     void RunPass(const std::vector<std::size_t>& classLines, std::size_t linesAbove,
                  const std::vector<KeyLine>& keyLines, std::vector<std::string>& names);
-    void Step();
-    void Pump();
 
     ScanFrontEnd& frontEnd_;
-    std::chrono::nanoseconds pumpInterval_;
-    std::chrono::steady_clock::time_point lastPump_;
-    unsigned stepsSinceClock_ = 0;
+    PacedPump pump_;
 };
 
 } // namespace velmo

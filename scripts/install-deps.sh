@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those missing.
-# Usage: scripts/install-deps.sh [run|package|test]
+# Usage: scripts/install-deps.sh [run|package|test|format]
 #   run:     compiler, CMake, Qt 6 and QScintilla for Qt 6
 #   package: the same, plus what CPack needs to build the Debian package
 #   test:    all of that, plus clang with its sanitizer and fuzzer runtimes and
 #            the desktop tools the install tests check the installed files with
+#   format:  clang-format alone
 set -euo pipefail
 
-mode=${1:-run}
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
-if [ "$mode" = package ] || [ "$mode" = test ]; then
-    # dpkg-shlibdeps finds the package's library dependencies; CPack runs
-    # `file` to find the binaries it hands to it.
-    packages+=(dpkg-dev file)
-fi
-if [ "$mode" = test ]; then
-    packages+=(clang libclang-rt-14-dev)
-    # The validators of the desktop entry and the metadata, the shared MIME
-    # database with the tools a file manager and xdg-open ask, and an SVG
-    # renderer to compare the icon's PNG sizes with its SVG.
-    packages+=(desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-        libglib2.0-bin libgdk-pixbuf2.0-bin librsvg2-common)
-fi
+build=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
+# dpkg-shlibdeps finds the package's library dependencies; CPack runs `file`
+# to find the binaries it hands to it.
+packaging=(dpkg-dev file)
+# The validators of the desktop entry and the metadata, the shared MIME
+# database with the tools a file manager and xdg-open ask, and an SVG renderer
+# to compare the icon's PNG sizes with its SVG.
+desktop=(desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    libglib2.0-bin libgdk-pixbuf2.0-bin librsvg2-common)
+case "${1:-run}" in
+run) packages=("${build[@]}") ;;
+package) packages=("${build[@]}" "${packaging[@]}") ;;
+test) packages=("${build[@]}" "${packaging[@]}" clang libclang-rt-14-dev "${desktop[@]}") ;;
+format) packages=(clang-format) ;;
+*) echo "usage: $0 [run|package|test|format]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,4 +1,3 @@
-#include "app/ScriptPair.h"
 #include "app/ErrorBox.h"
 #include "app/FileDialog.h"
 #include "app/Globals.h"
@@ -66,6 +65,19 @@ class ScriptPairTest : public QObject {
         QTest::keyClicks(editor, text);
     }
 
+    // Runs Save Script, Save as, or New with "Yes" in the confirmation and
+    // then the `more` buttons there.
+    void runSaveCommand(const QString& command, const QStringList& more = {}) {
+        if (command == "Save Script") {
+            Form1->RzButton2Click();
+        } else if (command == "Save as") {
+            Form1->Saveas1Click();
+        } else {
+            AnswerConfirmation(QStringList{"Yes"} + more);
+            Form1->RzButton3Click();
+        }
+    }
+
 private slots:
     void init() {
         QVERIFY(folder_.isValid());
@@ -78,24 +90,6 @@ private slots:
         user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
-    }
-
-    void namingRule_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("script");
-        // clang-format off
-        QTest::newRow("extension replaced")     << "/w/level1.ai"        << "/w/level1.script";
-        QTest::newRow("only the last one")      << "/w/level.v2.map"     << "/w/level.v2.script";
-        QTest::newRow("dots in folders")        << "/w.x/dir.d/level"    << "/w.x/dir.d/level.script";
-        QTest::newRow("no extension: appended") << "level1"              << "level1.script";
-        QTest::newRow("backslash folders")      << "D:\\work.1\\level1.map" << "D:\\work.1\\level1.script";
-        QTest::newRow("trailing dot")           << "/w/level."           << "/w/level.script";
-        // clang-format on
-    }
-    void namingRule() {
-        QFETCH(QString, path);
-        QFETCH(QString, script);
-        QCOMPARE(velmo::ReplaceExtension(path, QString(".script")), script);
     }
 
     // Every event of the pair and what it leaves: the file name, the
@@ -296,7 +290,8 @@ private slots:
         QTest::addColumn<QByteArray>("aiOnDisk");
         // clang-format off
         QTest::newRow("folder does not exist") << "missing/pair.ai" << "Cannot create file \"%1/missing/pair.ai\". No such file or directory." << QByteArray("<missing>");
-        QTest::newRow("level script cannot be created") << "blocked.ai" << "Cannot create file \"%1/blocked.script\". Is a directory." << QByteArray("text");
+        // The pair is written whole or not at all: no .ai beside a .script that failed.
+        QTest::newRow("level script cannot be created") << "blocked.ai" << "Cannot create file \"%1/blocked.script\". Is a directory." << QByteArray("<missing>");
         // clang-format on
     }
     void saveFailures() {
@@ -313,6 +308,85 @@ private slots:
         QVERIFY(ScriptFileName.isEmpty());
         QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("text"));
+    }
+
+    // The one naming rule of every save dialog: the name typed and the two
+    // files it saves.
+    void saveDialogNaming_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ai");
+        QTest::addColumn<QString>("script");
+        const QStringList names[] = {{"x", "x.ai", "x.script"},
+                                     {"x.ai", "x.ai", "x.script"},
+                                     {"x.script", "x.ai", "x.script"},
+                                     {"level.", "level.ai", "level.script"},
+                                     {"a.b:c", "a.b:c.ai", "a.b:c.script"}};
+        for (const char* command : {"Save Script", "Save as", "Yes"})
+            for (const QStringList& name : names)
+                QTest::addRow("%s, %s", command, qPrintable(name[0]))
+                    << command << name[0] << name[1] << name[2];
+    }
+    void saveDialogNaming() {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, ai);
+        QFETCH(QString, script);
+        type(Form1->SynEdit1, "left");
+        type(Form1->SynEdit2, "right");
+        answer(path(typed));
+        runSaveCommand(command);
+        QCOMPARE(ReadAll(path(ai)), QByteArray("left"));
+        QCOMPARE(ReadAll(path(script)), QByteArray("right"));
+        QStringList files{"one.ai", "one.script", "two.ai", ai, script};
+        files.sort();
+        QCOMPARE(QDir(folder_.path()).entryList(QDir::Files, QDir::Name), files);
+        QCOMPARE(ScriptFileName, command == "Yes" ? QString() : path(ai));
+        QVERIFY(user_.questions.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
+    }
+
+    // When either file of the pair exists, every save dialog asks once,
+    // naming each file that will be replaced; No writes nothing.
+    void overwriteQuestion_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        // clang-format off
+        QTest::newRow("Save Script, only the .script exists, No") << "Save Script" << QStringList{"x.script"} << "x" << false;
+        QTest::newRow("Save Script, both exist, Yes")             << "Save Script" << QStringList{"x.ai", "x.script"} << "x.ai" << true;
+        QTest::newRow("Save as, only the .ai exists, No")         << "Save as" << QStringList{"x.ai"} << "x.script" << false;
+        QTest::newRow("Save as, both exist, Yes")                 << "Save as" << QStringList{"x.ai", "x.script"} << "x" << true;
+        QTest::newRow("confirmation Yes, both exist, No")         << "Yes" << QStringList{"x.ai", "x.script"} << "x" << false;
+        QTest::newRow("confirmation Yes, only the .script exists, Yes") << "Yes" << QStringList{"x.script"} << "x.ai" << true;
+        // clang-format on
+    }
+    void overwriteQuestion() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        for (const QString& file : existing)
+            QVERIFY(WriteAll(path(file), "old"));
+        type(Form1->SynEdit1, "left");
+        type(Form1->SynEdit2, "right");
+        user_.replace = replace;
+        answer(path(typed));
+        runSaveCommand(command, replace ? QStringList{} : QStringList{"Cancel"});
+
+        QCOMPARE(user_.questions.size(), 1);
+        for (const QString& file : QStringList{"x.ai", "x.script"}) {
+            const bool exists = existing.contains(file);
+            QCOMPARE(user_.questions[0].contains(path(file)), exists);
+            QCOMPARE(ReadAll(path(file)), replace  ? QByteArray(file == "x.ai" ? "left" : "right")
+                                          : exists ? QByteArray("old")
+                                                   : QByteArray("<missing>"));
+        }
+        QCOMPARE(ScriptFileName, replace && command != "Yes" ? path("x.ai") : QString());
+        QCOMPARE(ScriptModified, !replace || command != "Save Script");
+        // After a No the confirmation stays open until the user chooses again.
+        QCOMPARE(Form3->isVisible(), command == "Yes" && replace);
     }
 
     void failedYesKeepsTheDialogOpen() {

@@ -1,4 +1,6 @@
 #include "editing/ScriptEditor.h"
+#include "core/FileBytes.h"
+#include "core/SafeWrite.h"
 #include "editing/ScriptLexer.h"
 #include "tests/editing/FreshColouring.h"
 
@@ -25,6 +27,16 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The file operations of the windows, in short: a file's bytes into the
+// editor, the editor's file bytes into a file.
+void Load(ScriptEditor& editor, const QString& path) {
+    editor.loadFileBytes(velmo::ReadFileBytes(QFile::encodeName(path).toStdString()));
+}
+
+void Save(const ScriptEditor& editor, const QString& path) {
+    velmo::WriteFileSafely(QFile::encodeName(path).toStdString(), editor.fileBytes());
 }
 
 using Operation = std::function<void(ScriptEditor&, const QString& folder)>;
@@ -287,7 +299,7 @@ private slots:
             QApplication::sendEvent(e.viewport(), &move);
             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(e.viewport(), &drop); }) << true;
-        QTest::newRow("loading a file") << Operation([](ScriptEditor& e, const QString& folder) { e.loadFromFile(folder + "/s.ai"); }) << false;
+        QTest::newRow("loading a file") << Operation([](ScriptEditor& e, const QString& folder) { Load(e, folder + "/s.ai"); }) << false;
         QTest::newRow("clearing") << Operation([](ScriptEditor& e, const QString&) { e.clearAll(); }) << false;
         QTest::newRow("adding a line") << Operation([](ScriptEditor& e, const QString&) { e.addLine("added"); }) << false;
         QTest::newRow("moving the caret") << Operation([](ScriptEditor& e, const QString&) { QTest::keyClick(&e, Qt::Key_End); }) << false;
@@ -312,16 +324,16 @@ private slots:
     void colouringFollowsQuietChanges_data() {
         QTest::addColumn<Operation>("operation");
         // clang-format off
-        QTest::newRow("load") << Operation([](ScriptEditor& e, const QString& f) { e.loadFromFile(f + "/a.ai"); });
+        QTest::newRow("load") << Operation([](ScriptEditor& e, const QString& f) { Load(e, f + "/a.ai"); });
         QTest::newRow("load another of the same size") << Operation([](ScriptEditor& e, const QString& f) {
-            e.loadFromFile(f + "/a.ai"); ColoursMatch(e); e.loadFromFile(f + "/b.ai"); });
+            Load(e, f + "/a.ai"); ColoursMatch(e); Load(e, f + "/b.ai"); });
         QTest::newRow("same lines, a keyword instead of a word") << Operation([](ScriptEditor& e, const QString& f) {
-            e.loadFromFile(f + "/c.ai"); ColoursMatch(e); e.loadFromFile(f + "/d.ai"); });
+            Load(e, f + "/c.ai"); ColoursMatch(e); Load(e, f + "/d.ai"); });
         QTest::newRow("clear and add lines") << Operation([](ScriptEditor& e, const QString& f) {
-            e.loadFromFile(f + "/b.ai"); ColoursMatch(e); e.clearAll();
+            Load(e, f + "/b.ai"); ColoursMatch(e); e.clearAll();
             e.addLines({"player", "{", "\tspawn", "\t{", "\t}", "}", "", "soldier1", "{", "\tattributes"}); });
         QTest::newRow("add lines after text") << Operation([](ScriptEditor& e, const QString& f) {
-            e.loadFromFile(f + "/a.ai"); ColoursMatch(e); e.addLine("}"); e.addLine("guard"); e.addLine("{ wait 5"); });
+            Load(e, f + "/a.ai"); ColoursMatch(e); e.addLine("}"); e.addLine("guard"); e.addLine("{ wait 5"); });
         // clang-format on
     }
     void colouringFollowsQuietChanges() {
@@ -354,9 +366,9 @@ private slots:
             b.truncate(a.size());
             WriteAll(folder.filePath("a.ai"), a);
             WriteAll(folder.filePath("b.ai"), b);
-            left_->loadFromFile(folder.filePath("a.ai"));
+            Load(*left_, folder.filePath("a.ai"));
             QVERIFY(ColoursMatch(*left_));
-            left_->loadFromFile(folder.filePath("b.ai"));
+            Load(*left_, folder.filePath("b.ai"));
             QVERIFY2(ColoursMatch(*left_), b.constData());
         }
     }
@@ -365,7 +377,7 @@ private slots:
         QTemporaryDir folder;
         WriteAll(folder.filePath("s.ai"), "one\ntwo\n");
         left_->replaceSelectionText("typed");
-        left_->loadFromFile(folder.filePath("s.ai"));
+        Load(*left_, folder.filePath("s.ai"));
         QVERIFY(!left_->isUndoAvailable());
         QCOMPARE(left_->caretLine(), 0);
         QCOMPARE(left_->caretColumn(), 0);
@@ -374,7 +386,7 @@ private slots:
 
     void loadFailureKeepsTheText() {
         left_->replaceSelectionText("kept");
-        QVERIFY_THROWS_EXCEPTION(std::exception, left_->loadFromFile("/nonexistent/x.ai"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, Load(*left_, "/nonexistent/x.ai"));
         QCOMPARE(left_->bytes(), QByteArray("kept"));
     }
 
@@ -414,10 +426,10 @@ private slots:
         QTemporaryDir folder;
         WriteAll(folder.filePath("in.ai"), file);
         WriteAll(folder.filePath("other.script"), "x\ny\n");
-        left_->loadFromFile(folder.filePath("in.ai"));
-        right_->loadFromFile(folder.filePath("other.script"));
-        left_->saveToFile(folder.filePath("out.ai"));
-        right_->saveToFile(folder.filePath("out.script"));
+        Load(*left_, folder.filePath("in.ai"));
+        Load(*right_, folder.filePath("other.script"));
+        Save(*left_, folder.filePath("out.ai"));
+        Save(*right_, folder.filePath("out.script"));
         QCOMPARE(ReadAll(folder.filePath("out.ai")), saved);
         QCOMPARE(ReadAll(folder.filePath("out.script")), QByteArray("x\ny\n"));
     }
@@ -425,12 +437,12 @@ private slots:
     void typedLinesUseTheFileStyle() {
         QTemporaryDir folder;
         WriteAll(folder.filePath("in.ai"), "a\n");
-        right_->loadFromFile(folder.filePath("in.ai"));
+        Load(*right_, folder.filePath("in.ai"));
         right_->setCaret(1, 0);
         QTest::keyClicks(right_, "b");
         QTest::keyClick(right_, Qt::Key_Return);
         QTest::keyClicks(right_, "c");
-        right_->saveToFile(folder.filePath("out.ai"));
+        Save(*right_, folder.filePath("out.ai"));
         QCOMPARE(ReadAll(folder.filePath("out.ai")), QByteArray("a\nb\nc"));
         right_->clearAll();
         QCOMPARE(right_->lineEndStyle(), velmo::LineEndStyle::LF);

@@ -2,7 +2,7 @@
 // format: a file that uses one line-end style throughout comes back byte for
 // byte, and writing any file a second time changes nothing more.
 
-#include "app/ScriptFile.h"
+#include "core/ScriptFile.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <algorithm>

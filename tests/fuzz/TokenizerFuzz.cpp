@@ -5,7 +5,7 @@
 // it has one, its start state otherwise; and so the state at every line end
 // of the file is that of the nearest line above with a fixed end state.
 
-#include "app/ScriptFile.h"
+#include "core/ScriptFile.h"
 #include "editing/ScriptTokenizer.h"
 #include "tests/fuzz/FuzzCheck.h"
 

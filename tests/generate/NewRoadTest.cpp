@@ -25,6 +25,7 @@ namespace {
 
 using velmo::test::MenuTree;
 using velmo::test::ReadAll;
+using velmo::test::WriteAll;
 
 // The skeleton of the small fixture map, for the author "Tester".
 const char* const kSmallSkeleton = "//\r\n"
@@ -250,6 +251,8 @@ private slots:
         QCOMPARE(QDir(folder_.path()).entryList(QDir::Files), QStringList{});
     }
 
+    // A failed save at OK writes nothing and leaves the pair without a name
+    // and modified: no later Save can put the new text over another pair.
     void failedSaveAtOk() {
         QDir(folder_.path()).mkdir("level1.script");
         ScriptFileName = path("before.ai");
@@ -258,10 +261,36 @@ private slots:
         Form4->Button1->click();
         QCOMPARE(user_.errors, QStringList{"Cannot create file \"" + path("level1.script") +
                                            "\". Is a directory."});
-        QCOMPARE(ReadAll(path("level1.ai")), QByteArray(kSmallSkeleton));
-        QCOMPARE(ScriptFileName, path("before.ai"));
-        QCOMPARE(Form1->RzStatusPane1->text(), path("before.ai"));
+        QCOMPARE(ReadAll(path("level1.ai")), QByteArray("<missing>"));
+        QVERIFY(ScriptFileName.isEmpty());
+        QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
+        QVERIFY(ScriptModified);
+        QCOMPARE(Form1->RzStatusPane2->text(), QString("Modified"));
         QVERIFY(Form1->isVisible());
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray(kSmallSkeleton));
+    }
+
+    // The road a user takes: a pair open, New on a map whose ".ai" cannot be
+    // written, then Save. Save asks for a name; the old pair stays as it was.
+    void failedSaveAtOkNeverReachesThePairBefore() {
+        WriteAll(path("old.ai"), "old ai\r\n");
+        WriteAll(path("old.script"), "old script\r\n");
+        user_.choose(path("old.ai"));
+        Form1->RzButton1Click();
+        QCOMPARE(ScriptFileName, path("old.ai"));
+        QVERIFY(QDir(folder_.path()).mkdir("level1.ai"));
+        runToOk(path("level1.map"), true);
+        Form4->Button1->click();
+        QCOMPARE(user_.errors,
+                 QStringList{"Cannot create file \"" + path("level1.ai") + "\". Is a directory."});
+        QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
+        QCOMPARE(Form1->RzStatusPane2->text(), QString("Modified"));
+        user_.choose(std::nullopt);
+        Form1->RzButton2Click();
+        QCOMPARE(user_.dialogTitles.last(), QString("Save Script"));
+        QCOMPARE(ReadAll(path("old.ai")), QByteArray("old ai\r\n"));
+        QCOMPARE(ReadAll(path("old.script")), QByteArray("old script\r\n"));
+        QCOMPARE(ReadAll(path("level1.script")), QByteArray("<missing>"));
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray(kSmallSkeleton));
     }
 

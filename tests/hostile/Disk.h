@@ -32,6 +32,8 @@ inline QMap<QString, QString> Snapshot(const QString& folder) {
             what = "link to " + info.symLinkTarget();
         else if (info.isDir())
             what = "folder";
+        else if (!info.isFile())
+            what = "special file"; // a pipe or a socket: never opened
         else
             what = "file " +
                    QString::fromLatin1(

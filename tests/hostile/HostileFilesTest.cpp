@@ -7,9 +7,9 @@
 #include "app/FileDialog.h"
 #include "app/Globals.h"
 #include "app/Question.h"
-#include "app/ScriptFile.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "core/ScriptFile.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "generate/Unit4.h"
@@ -26,6 +26,11 @@
 #include <deque>
 #include <functional>
 #include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Names = std::vector<std::string>;
 Q_DECLARE_METATYPE(Names)
@@ -98,6 +103,39 @@ struct WindowState {
 
 using Change = velmo::test::User::Change;
 
+// Puts at `path` something that is no regular file: a named pipe nobody
+// writes to, a link to an endless device or to an empty one, or a socket.
+bool MakeSpecialFile(const QString& kind, const QString& path) {
+    const QByteArray where = QFile::encodeName(path);
+    if (kind == "pipe")
+        return ::mkfifo(where.constData(), 0600) == 0;
+    if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || std::size_t(where.size()) >= sizeof address.sun_path)
+            return false;
+        std::copy(where.begin(), where.end(), address.sun_path);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    return QFile::link("/dev/" + kind, path);
+}
+
+void SpecialFileKinds() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to /dev/urandom") << "urandom";
+    QTest::newRow("link to /dev/null") << "null";
+    QTest::newRow("socket") << "socket";
+}
+
+QString NotRegular(const QString& path) {
+    return "Cannot open file \"" + path + "\". not a regular file.";
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -113,6 +151,23 @@ class HostileFilesTest : public QObject {
     QString path(const QString& name) const { return folder_.filePath(name); }
 
     void choose(const QString& path, Change change = {}) { user_.choose(path, std::move(change)); }
+
+    // New Script with "left" unmodified in the editor, the wizard on a map
+    // of one trigger and its skeleton asked for; `change` happens to the map
+    // between Browse and Finish.
+    void finishWizardOnAMapThatChanges(const std::function<void()>& change) {
+        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
+        Form1->SynEdit1->replaceSelectionText("left");
+        Form1->setScriptModified(false);
+        Form1->RzButton3Click();
+        Form3->RzButton1->click();
+        choose(path("level.map"));
+        Form3->Button1->click();
+        Form3->Button2->click();
+        Form3->CheckBox3->setChecked(true);
+        change();
+        Form3->Button3->click();
+    }
 
     void verifyNormalState() {
         QVERIFY(Form1->isVisible());
@@ -290,21 +345,117 @@ private slots:
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
     }
 
-    // The wizard's map turns into a folder before the loading dialog reads
-    // it: the error box, then the main window as it was; nothing is written.
-    void wizardMapReplacedByAFolder() {
-        QVERIFY(WriteAll(path("level.map"), TriggerEntity("door")));
-        Form1->SynEdit1->replaceSelectionText("left");
+    // Anything that is not a regular file is refused at once with the
+    // standard error box; nothing waits for a writer or reads without end.
+    void openMapOnASpecialFile_data() { SpecialFileKinds(); }
+    void openMapOnASpecialFile() {
+        QFETCH(QString, kind);
+        QVERIFY(MakeSpecialFile(kind, path("level.map")));
+        choose(path("level.map"));
+        Form1->Button1Click();
+        QCOMPARE(user_.errors, QStringList{NotRegular(path("level.map"))});
+        verifyNormalState();
+        QVERIFY(Form1->ListBox1.empty());
+        QVERIFY(Form1->Button1->isEnabled());
+    }
+
+    // Either file of the pair standing there unreadable is said in the error
+    // box, even though Open drops a missing file silently. An unreadable
+    // ".ai" changes nothing; beside an unreadable ".script" the pair opens
+    // without a name, so that Save asks for one and never replaces the file
+    // the user has not seen.
+    void openScriptOnAnUnreadableFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("unread"); // which file of the pair
+        for (const char* file : {"pair.ai", "pair.script"}) {
+            for (const char* kind : {"pipe", "zero", "urandom", "null", "socket"})
+                QTest::addRow("%s is %s", file, kind) << kind << file;
+            QTest::addRow("%s cannot be read (mode 0200)", file) << "0200" << file;
+        }
+    }
+    void openScriptOnAnUnreadableFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, unread);
+        if (kind == "0200" && geteuid() == 0)
+            QSKIP("running as root, which reads a file of any mode");
+        QVERIFY(WriteAll(path("pair.ai"), "new left"));
+        QVERIFY(WriteAll(path("pair.script"), "new right"));
+        QVERIFY(QFile::remove(path(unread)));
+        if (kind == "0200") {
+            QVERIFY(WriteAll(path(unread), "unread"));
+            QVERIFY(QFile::setPermissions(path(unread), QFile::WriteOwner));
+        } else {
+            QVERIFY(MakeSpecialFile(kind, path(unread)));
+        }
+        Form1->SynEdit1->replaceSelectionText("old left");
+        Form1->SynEdit2->replaceSelectionText("old right");
         Form1->setScriptModified(false);
+        const WindowState before = WindowState::Now();
+        const auto disk = Snapshot(folder_.path());
+
+        choose(path("pair.ai"));
+        Form1->RzButton1Click();
+        const QString reason = kind == "0200" ? "Permission denied." : "not a regular file.";
+        QCOMPARE(user_.errors, QStringList{"Cannot open file \"" + path(unread) + "\". " + reason});
+        verifyNormalState();
+        if (unread == "pair.ai") {
+            QVERIFY(WindowState::Now() == before);
+        } else {
+            QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("new left"));
+            QCOMPARE(Form1->SynEdit2->bytes(), QByteArray());
+            QVERIFY(ScriptFileName.isEmpty());
+            QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
+            QVERIFY(!ScriptModified);
+        }
+
+        // Save asks for a name; cancelled, nothing on disk has changed.
+        user_.dialogTitles.clear();
+        choose({});
+        Form1->RzButton2Click();
+        QCOMPARE(user_.dialogTitles, QStringList{"Save Script"});
+        QCOMPARE(Snapshot(folder_.path()), disk);
+    }
+
+    // Browse takes only a regular file as the wizard's map.
+    void wizardRefusesASpecialFile_data() { SpecialFileKinds(); }
+    void wizardRefusesASpecialFile() {
+        QFETCH(QString, kind);
+        QVERIFY(MakeSpecialFile(kind, path("level.map")));
         Form1->RzButton3Click();
         Form3->RzButton1->click();
         choose(path("level.map"));
         Form3->Button1->click();
-        Form3->Button2->click();
-        Form3->CheckBox3->setChecked(true);
-        QVERIFY(QFile::remove(path("level.map")));
-        QVERIFY(QDir().mkdir(path("level.map")));
-        Form3->Button3->click();
+        QVERIFY(!Form3->Button2->isEnabled());
+        QVERIFY(MapFileName.isEmpty());
+        QVERIFY(user_.errors.isEmpty());
+        Form3->RzButton4->click();
+        verifyNormalState();
+    }
+
+    // The wizard's map turns into a special file before the loading dialog
+    // reads it: the error box at once, then the main window as it was.
+    void wizardMapReplacedByASpecialFile_data() { SpecialFileKinds(); }
+    void wizardMapReplacedByASpecialFile() {
+        QFETCH(QString, kind);
+        finishWizardOnAMapThatChanges([&] {
+            QVERIFY(QFile::remove(path("level.map")));
+            QVERIFY(MakeSpecialFile(kind, path("level.map")));
+        });
+        QTRY_COMPARE(user_.errors, QStringList{NotRegular(path("level.map"))});
+        QTRY_VERIFY(Form1->isVisible());
+        verifyNormalState();
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("left"));
+        QVERIFY(ScriptFileName.isEmpty());
+        QCOMPARE(QDir(folder_.path()).entryList({"*.ai", "*.script"}), QStringList{});
+    }
+
+    // The wizard's map turns into a folder before the loading dialog reads
+    // it: the error box, then the main window as it was; nothing is written.
+    void wizardMapReplacedByAFolder() {
+        finishWizardOnAMapThatChanges([&] {
+            QVERIFY(QFile::remove(path("level.map")));
+            QVERIFY(QDir().mkdir(path("level.map")));
+        });
         QTRY_COMPARE(user_.errors, QStringList{"Cannot open file \"" + path("level.map") +
                                                "\". Is a directory."});
         QTRY_VERIFY(Form1->isVisible());

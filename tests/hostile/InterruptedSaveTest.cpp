@@ -1,16 +1,78 @@
 // Kills a process with SIGKILL while it saves a large pair through the Save
-// command, at many moments of the save, and checks after every kill that
-// each file of the pair is whole: the text of the round saved before, or
-// the complete text of the round being saved, never a mix or a part.
+// command, at many moments spread over a whole save, and checks after every
+// kill that each file of the pair is whole (the text of the round saved
+// before, or the complete text of the round being saved, never a part) and
+// that the two files belong to the same round. The only mix allowed is the
+// one a kill between the two replacements leaves: the new ".ai" beside the
+// old ".script", with the old ".ai" still under its temporary name.
 
 #include "tests/hostile/Disk.h"
 #include "tests/hostile/SaveRounds.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+
+namespace {
+
+constexpr int kTrials = 36;
+
+// The save driver, started on the pair at `ai` with its first round.
+class Driver {
+public:
+    Driver(const QString& ai, int round) : round_(round) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(VELMO_SAVE_DRIVER), {ai, QString::number(round)});
+    }
+    ~Driver() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGKILL);
+            process_.waitForFinished();
+        }
+    }
+
+    // Waits until the driver says `line`; false when it never does.
+    bool waitFor(const QByteArray& line) {
+        while (!output_.contains(line)) {
+            if (!process_.waitForReadyRead(60000))
+                return false;
+            output_ += process_.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool waitForSaving() { return waitFor("saving " + QByteArray::number(round_) + "\n"); }
+
+    bool kill() {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        if (!process_.waitForFinished() || process_.exitStatus() != QProcess::CrashExit)
+            return false;
+        output_ += process_.readAllStandardOutput();
+        return true;
+    }
+
+    const QByteArray& output() const { return output_; }
+    // The last round the driver began to save and the last one it finished.
+    int last(const QByteArray& what) const {
+        int round = 0;
+        for (const QByteArray& line : output_.split('\n'))
+            if (line.startsWith(what + " "))
+                round = line.mid(what.size() + 1).toInt();
+        return round;
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+    int round_;
+};
+
+} // namespace
 
 class InterruptedSaveTest : public QObject {
     Q_OBJECT
@@ -24,45 +86,40 @@ private slots:
         QVERIFY(WriteAll(ai, RoundText("ai", 0)));
         QVERIFY(WriteAll(script, RoundText("script", 0)));
 
-        // Milliseconds between the start of a save and the kill; the later
-        // ones reach the second file or the next round.
-        const int delays[] = {0, 1, 2, 4, 6, 9, 12, 16, 20, 25, 30, 40, 50, 65, 80, 100, 130, 170};
-        int round = 1;
-        int aiBefore = 0;
-        int scriptBefore = 0;
-        int killsInsideASave = 0;
-        for (const int delay : delays) {
-            QProcess driver;
-            driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("QT_QPA_PLATFORM", "offscreen");
-            driver.setProcessEnvironment(environment);
-            driver.start(QStringLiteral(VELMO_SAVE_DRIVER), {ai, QString::number(round)});
-            QVERIFY(driver.waitForStarted());
-            const QByteArray started = "saving " + QByteArray::number(round) + "\n";
-            QByteArray output;
-            while (!output.contains(started)) {
-                QVERIFY2(driver.waitForReadyRead(30000), output.constData());
-                output += driver.readAllStandardOutput();
-            }
-            QThread::msleep(delay);
-            ::kill(pid_t(driver.processId()), SIGKILL);
-            QVERIFY(driver.waitForFinished());
-            QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
-            output += driver.readAllStandardOutput();
-            QVERIFY2(!output.contains("error"), output.constData());
+        // How long one save takes here: the kills are spread over it, and a
+        // little beyond into the next round.
+        qint64 saveMs = 0;
+        {
+            Driver driver(ai, 1);
+            QVERIFY(driver.waitForSaving());
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(driver.waitFor("saved 1\n"));
+            saveMs = std::max<qint64>(timer.elapsed(), 1);
+            QVERIFY(driver.kill());
+        }
+        for (const QString& file : QDir(folder.path()).entryList({"pair.*.*"}, QDir::Files))
+            QVERIFY(QFile::remove(folder.filePath(file)));
+        const std::optional<int> aiStart = RoundOf("ai", ReadAll(ai));
+        const std::optional<int> scriptStart = RoundOf("script", ReadAll(script));
+        QVERIFY(aiStart && scriptStart);
 
-            // Each file holds the round of its last completed save, or the
-            // whole text of the round being saved.
-            int saved = 0;
-            int saving = 0;
-            for (const QByteArray& line : output.split('\n')) {
-                if (line.startsWith("saved "))
-                    saved = line.mid(6).toInt();
-                else if (line.startsWith("saving "))
-                    saving = line.mid(7).toInt();
-            }
-            if (saving > saved)
+        int round = *aiStart + 1;
+        int aiBefore = *aiStart;
+        int scriptBefore = *scriptStart;
+        int killsInsideASave = 0;
+        int mixedPairs = 0;
+        int mixedOutsideTheReplacements = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            const int delay = int(saveMs * 6 / 5 * trial / (kTrials - 1));
+            Driver driver(ai, round);
+            QVERIFY2(driver.waitForSaving(), driver.output().constData());
+            QThread::msleep(delay);
+            QVERIFY(driver.kill());
+            QVERIFY2(!driver.output().contains("error"), driver.output().constData());
+
+            const int saved = driver.last("saved");
+            if (driver.last("saving") > saved)
                 ++killsInsideASave;
             const int next = std::max(saved + 1, round);
             const std::optional<int> aiRound = RoundOf("ai", ReadAll(ai));
@@ -72,24 +129,37 @@ private slots:
                      qPrintable(QString("the .script is not whole after %1 ms").arg(delay)));
             QVERIFY(*aiRound == (saved > 0 ? saved : aiBefore) || *aiRound == next);
             QVERIFY(*scriptRound == (saved > 0 ? saved : scriptBefore) || *scriptRound == next);
-            // The .ai is written first.
+            // The .ai is replaced first.
             QVERIFY(*scriptRound <= *aiRound);
 
-            // Where the platform cannot write an unnamed temporary file, a
-            // kill inside a write leaves that write's temporary file behind.
+            // A kill inside the save may leave temporary files: the old
+            // content of a file just replaced, or (where the platform cannot
+            // write an unnamed temporary file) a new one not yet renamed.
+            bool oldAiKept = false;
             const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
             for (const QString& file : files) {
                 if (file == "pair.ai" || file == "pair.script")
                     continue;
                 QVERIFY2(file.startsWith("pair.ai.") || file.startsWith("pair.script."),
                          qPrintable(file));
+                if (file.startsWith("pair.ai.") &&
+                    RoundOf("ai", ReadAll(folder.filePath(file))) == scriptRound)
+                    oldAiKept = true;
                 QVERIFY(QFile::remove(folder.filePath(file)));
+            }
+            if (*aiRound != *scriptRound) {
+                ++mixedPairs;
+                if (!oldAiKept)
+                    ++mixedOutsideTheReplacements;
             }
             aiBefore = *aiRound;
             scriptBefore = *scriptRound;
             round = *aiRound + 1;
         }
-        qInfo("%d of %d kills came inside a save", killsInsideASave, int(std::size(delays)));
+        qInfo("one save took %lld ms; %d of %d kills came inside a save; %d left a mixed pair, "
+              "%d of them not between the two replacements",
+              saveMs, killsInsideASave, kTrials, mixedPairs, mixedOutsideTheReplacements);
+        QCOMPARE(mixedOutsideTheReplacements, 0);
     }
 };
 

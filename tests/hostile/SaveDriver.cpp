@@ -6,6 +6,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
+#include "app/OpenPair.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "tests/hostile/SaveRounds.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[]) {
         std::exit(1);
     });
     velmo::CreateForms();
-    ScriptFileName = QString::fromLocal8Bit(argv[1]);
+    Form1->pair().adoptName(QString::fromLocal8Bit(argv[1]));
     for (int round = std::atoi(argv[2]);; ++round) {
         Replace(Form1->SynEdit1, RoundText("ai", round));
         Replace(Form1->SynEdit2, RoundText("script", round));

@@ -97,10 +97,10 @@ private slots:
     void fullDisk_data() {
         QTest::addColumn<int>("leftSize");
         QTest::addColumn<int>("rightSize");
-        QTest::addColumn<QByteArray>("aiAfter"); // empty: the new text
+        QTest::addColumn<QByteArray>("aiAfter");
         // clang-format off
         QTest::newRow("the .ai does not fit")         << 2 * kDiskBytes << 16             << QByteArray("old ai\r\n");
-        QTest::newRow("only the .script does not fit") << 16            << 2 * kDiskBytes << QByteArray();
+        QTest::newRow("only the .script does not fit") << 16            << 2 * kDiskBytes << QByteArray("old ai\r\n");
         QTest::newRow("the .ai fills the disk")       << kDiskBytes     << 16             << QByteArray("old ai\r\n");
         // clang-format on
     }
@@ -117,7 +117,9 @@ private slots:
 
         Form1->RzButton2Click();
         QCOMPARE(user_.errors, QStringList{"Stream write error."});
-        QVERIFY(ReadAll(disk + "/pair.ai") == (aiAfter.isEmpty() ? left : aiAfter));
+        // Both old files stay: the pair is replaced only once both new files
+        // are written.
+        QCOMPARE(ReadAll(disk + "/pair.ai"), aiAfter);
         QCOMPARE(ReadAll(disk + "/pair.script"), QByteArray("old script\r\n"));
         // No temporary file is left behind.
         QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

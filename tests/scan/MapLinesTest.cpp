@@ -6,11 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using Lines = QList<QByteArray>;
 
@@ -41,27 +38,6 @@ Lines QuotedOf(const Lines& lines) {
         if (lines[i].startsWith('"'))
             list.append(QByteArray::number(i) + ':' + lines[i]);
     return list;
-}
-
-// Reads `bytes` through a named pipe, which cannot be mapped.
-velmo::MapLines ReadThroughAPipe(const QTemporaryDir& dir, const std::string& bytes) {
-    const std::string path = dir.filePath("pipe.map").toStdString();
-    if (::mkfifo(path.c_str(), 0600) != 0)
-        qFatal("no pipe");
-    std::thread writer([&] {
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
-            if (put <= 0)
-                break;
-            at += static_cast<std::size_t>(put);
-        }
-        ::close(fd);
-    });
-    velmo::MapLines lines = velmo::ReadMapLines(path);
-    writer.join();
-    ::unlink(path.c_str());
-    return lines;
 }
 
 } // namespace
@@ -97,9 +73,9 @@ private slots:
         // clang-format on
     }
 
-    // The same lines whether the bytes are given, mapped from a file (or read
-    // when it is empty) or read through a pipe: by index, whole, and as the
-    // quoted lines with their numbers.
+    // The same lines whether the bytes are given or mapped from a file (read
+    // when it is empty): by index, whole, and as the quoted lines with their
+    // numbers.
     void split() {
         QFETCH(QByteArray, bytes);
         QFETCH(Lines, lines);
@@ -110,8 +86,7 @@ private slots:
 
         const velmo::MapLines given = velmo::SplitMapLines(text);
         const velmo::MapLines mapped = velmo::ReadMapLines(path);
-        const velmo::MapLines piped = ReadThroughAPipe(dir, text);
-        for (const velmo::MapLines* read : {&given, &mapped, &piped}) {
+        for (const velmo::MapLines* read : {&given, &mapped}) {
             QCOMPARE(read->size(), static_cast<std::size_t>(lines.size()));
             QCOMPARE(read->empty(), lines.isEmpty());
             // The quoted lines are there before any access by index.
@@ -179,6 +154,8 @@ private slots:
         QCOMPARE(std::string(lines[0]), velmo::ReadFileBytes("/proc/self/cmdline"));
     }
 
+    // Only regular files are read: a named pipe fails at once, without
+    // waiting for a writer, and a device is never read until memory runs out.
     void unreadableFilesFail_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
@@ -186,6 +163,12 @@ private slots:
                                       << "No such file or directory";
         QTest::newRow("a folder") << "folder.map"
                                   << "Is a directory";
+        QTest::newRow("a named pipe") << "pipe.map"
+                                      << "not a regular file";
+        QTest::newRow("a link to /dev/zero") << "zero.map"
+                                             << "not a regular file";
+        QTest::newRow("/dev/urandom") << "/dev/urandom"
+                                      << "not a regular file";
     }
 
     void unreadableFilesFail() {
@@ -193,7 +176,9 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("folder.map");
-        const std::string path = dir.filePath(name).toStdString();
+        QVERIFY(::mkfifo(dir.filePath("pipe.map").toStdString().c_str(), 0600) == 0);
+        QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.map")));
+        const std::string path = (name.startsWith('/') ? name : dir.filePath(name)).toStdString();
         try {
             velmo::ReadMapLines(path);
             QFAIL("no failure");

@@ -1,7 +1,5 @@
-#include "app/ScriptFile.h"
-#include "core/Failure.h"
+#include "core/ScriptFile.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using velmo::LineEndStyle;
@@ -38,29 +36,6 @@ private slots:
         QCOMPARE(velmo::DetectLineEndStyle(view), style);
         const std::string joined = velmo::JoinScriptLines(lines, style);
         QCOMPARE(velmo::NormaliseLineEnds(view, style), joined);
-    }
-
-    void writingReplacesTheFile() {
-        QTemporaryDir folder;
-        const QString path = folder.filePath("a.ai");
-        velmo::WriteFileSafely(path, "old");
-        velmo::WriteFileSafely(path, "new\r\n");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("new\r\n"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.ai"});
-    }
-
-    void writingIntoAMissingFolder() {
-        QTemporaryDir folder;
-        const QString path = folder.filePath("missing/a.ai");
-        try {
-            velmo::WriteFileSafely(path, "x");
-            QFAIL("no failure");
-        } catch (const velmo::Failure& failure) {
-            QCOMPARE(QString::fromStdString(failure.what()),
-                     "Cannot create file \"" + path + "\". No such file or directory");
-        }
     }
 };
 

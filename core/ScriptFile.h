@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmo {
+
+// The file format of the script pair's two files: 8-bit text lines, read and
+// written whole without conversion.
 
 // The line-end style an editor writes with: the style of the last file loaded
 // into it, CR LF for an editor that has never loaded one.
@@ -29,17 +29,5 @@ std::string JoinScriptLines(const std::vector<std::string>& lines, LineEndStyle 
 // The bytes as a file in `style`: every line end replaced by the style's.
 // Bytes that already use the style throughout come back unchanged.
 std::string NormaliseLineEnds(std::string_view bytes, LineEndStyle style);
-
-// Replaces the file at `path` with `bytes` so that the file on disk is either
-// its old content or the complete new one, never a part: the bytes go to a
-// temporary file in the same folder that is moved over the target when
-// complete, keeping the old file's permissions; a symbolic link keeps
-// pointing to its target, whose content is replaced. Throws Failure with
-// `Cannot create file "<path>". <reason>` when the file cannot be created, and
-// "Stream write error" when writing fails after it was created.
-void WriteFileSafely(const QString& path, const QByteArray& bytes);
-
-// The path's bytes as the file system sees them.
-std::string LocalPath(const QString& path);
 
 } // namespace velmo

@@ -1,6 +1,4 @@
-#include "app/ScriptPair.h"
-
-#include <QFile>
+#include "core/ScriptPair.h"
 
 namespace velmo {
 
@@ -28,15 +26,17 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
     return result;
 }
 
-QString ReplaceExtension(const QString& path, const QString& extension) {
-    return QFile::decodeName(QByteArray::fromStdString(
-        ReplaceExtension(QFile::encodeName(path).toStdString(), extension.toStdString())));
+std::string ScriptPathOf(std::string_view aiPath) {
+    return ReplaceExtension(aiPath, ".script");
 }
 
-QString AiPathForSaving(const QString& chosen) {
-    if (ExtensionOf(QFile::encodeName(chosen).toStdString()) == ".script")
-        return ReplaceExtension(chosen, QStringLiteral(".ai"));
-    return chosen;
+std::string AiPathForSaving(std::string_view typed) {
+    const std::string_view extension = ExtensionOf(typed);
+    if (extension == ".ai")
+        return std::string(typed);
+    if (extension == ".script" || extension == ".")
+        return ReplaceExtension(typed, ".ai");
+    return std::string(typed) + ".ai";
 }
 
 } // namespace velmo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class ScriptEditor;
+
+namespace velmo {
+
+class FileDialog;
+
+// The open script pair: the texts of its two editors, its name and its
+// modified state, with the main window's panes that show them. Nothing else
+// writes ScriptFileName, ScriptModified, the file-name pane, the modified
+// marker or the pair's files.
+class OpenPair {
+public:
+    // Starts untitled and unmodified.
+    OpenPair(ScriptEditor& left, ScriptEditor& right, QLabel& namePane, QLabel& modifiedMarker);
+
+    // The pair has no name: ScriptFileName is empty, the pane reads
+    // "Untitled_Script", and the first Save asks for a name.
+    void startUntitled();
+    // The pair is named by `aiPath` from now on.
+    void adoptName(const QString& aiPath);
+    // Sets ScriptModified and the marker ("Modified" or empty) together.
+    void markModified(bool modified);
+
+    // Opens the pair that the name chosen in the open dialog stands for: its
+    // ".ai" into the left editor, its ".script" into the right one, named by
+    // the ".ai" path and unmodified; false when nothing was opened. A missing
+    // ".ai" (or a folder in its place) changes nothing and says nothing; a
+    // missing ".script" gives an empty right editor. A file that stands
+    // there but cannot be read (no permission, not a regular file) is shown
+    // in the error box; an unreadable ".ai" changes nothing, and beside an
+    // unreadable ".script" the pair opens without a name, so that no Save
+    // replaces the file the user never saw.
+    bool open(const QString& chosen);
+
+    // Writes both editors' texts as the pair named by `aiPath`, both files or
+    // neither. Throws Failure.
+    void write(const QString& aiPath) const;
+
+    // Runs the save dialog and writes the pair under the name chosen, by the
+    // save naming rule, once the user agrees to replace what exists. Returns
+    // the ".ai" path written; nothing when the user cancels the dialog or
+    // answers No. Throws Failure when writing fails.
+    std::optional<QString> writeUnderChosenName(FileDialog& dialog) const;
+
+    // Asks once before the files of the pair named by `aiPath` are replaced,
+    // naming each one that exists; true when none exists or the user agrees.
+    static bool MayReplace(const QString& aiPath);
+
+    // The pair's paths by the naming rule: a name's ".ai" path, and the
+    // ".script" path of the pair named by `aiPath`.
+    static QString AiPathOf(const QString& name);
+    static QString ScriptPathOf(const QString& aiPath);
+
+private:
+    ScriptEditor& left_;
+    ScriptEditor& right_;
+    QLabel& namePane_;
+    QLabel& modifiedMarker_;
+};
+
+} // namespace velmo
