@@ -171,7 +171,7 @@ private slots:
                 QTest::keyClicks(e, key);
             }
         }
-        QCOMPARE(e->fileBytes(), saved);
+        QCOMPARE(QByteArray::fromStdString(e->fileBytes()), saved);
     }
 
     void tabKeepsTheFocus_data() {
