@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those missing.
 # Usage: scripts/install-deps.sh [run|test]
-#   run:  compiler, CMake, Qt 6 and QScintilla for Qt 6
-#   test: the same, plus clang with its sanitizer and fuzzer runtimes
+#   run:  compiler, CMake, Qt 6 and QScintilla for Qt 6, the X client
+#         library the window tests link (Qt's own X11 platform uses it)
+#   test: the same, plus clang with its sanitizer and fuzzer runtimes, and
+#         for the window tests a virtual X server, xdotool for real input
+#         and xprop for what the server shows
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev)
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libxcb1-dev)
 if [ "${1:-run}" = test ]; then
-    packages+=(clang libclang-rt-14-dev)
+    packages+=(clang libclang-rt-14-dev xvfb xdotool x11-utils)
 fi
 
 missing=()
