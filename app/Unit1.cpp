@@ -499,6 +499,17 @@ void TForm1::SynEdit2Change() {
 }
 
 void TForm1::Button1Click() {
+    const velmo::SingleRun run(openMapRunning_);
+    if (!run.entered())
+        return;
+    // The commands go off before anything lets messages run (the dialog, the
+    // pumping after the map is read), so a click made meanwhile, the second
+    // one of a double click included, finds them off.
+    setScanRunning(true);
+    struct ScanEnd {
+        TForm1* window;
+        ~ScanEnd() { window->setScanRunning(false); }
+    } scanEnd{this};
     if (!OpenDialog1->Execute())
         return;
     emptyContextMenu();
@@ -508,11 +519,6 @@ void TForm1::Button1Click() {
     velmo::RunCommand([this] {
         Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
         velmo::PumpMessages();
-        setScanRunning(true);
-        struct ScanEnd {
-            TForm1* window;
-            ~ScanEnd() { window->setScanRunning(false); }
-        } scanEnd{this};
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
     });

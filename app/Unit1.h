@@ -142,4 +142,5 @@ private:
     void layoutClient();
 
     QWidget* client_ = nullptr;
+    bool openMapRunning_ = false;
 };

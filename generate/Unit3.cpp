@@ -176,11 +176,19 @@ void TForm3::Button4Click() {
 }
 
 void TForm3::Button3Click() {
+    // One Finish leads to one loading dialog: a second one before the
+    // dialog has appeared does nothing.
+    if (finishing_)
+        return;
+    finishing_ = true;
     GenerateRequested = CheckBox3->isChecked();
     hide();
     // Nothing is on screen during the pause, so a timer serves as well as
     // blocking and keeps the program answering the system.
-    QTimer::singleShot(finishPauseMs, this, [] { Form4->show(); });
+    QTimer::singleShot(finishPauseMs, this, [this] {
+        finishing_ = false;
+        Form4->show();
+    });
 }
 
 void TForm3::RzButton2Click() {

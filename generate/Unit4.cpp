@@ -137,6 +137,11 @@ void TForm4::FormShow() {
 
 void TForm4::Timer1Timer() {
     Timer1->stop();
+    // The sequence pumps messages throughout; a tick arriving meanwhile must
+    // not start a second scan over the same lists.
+    const velmo::SingleRun run(scanning_);
+    if (!run.entered())
+        return;
     LoadingFrontEnd frontEnd(*this);
     velmo::MapScanner scanner(frontEnd);
     try {
@@ -224,6 +229,12 @@ void TForm4::handNamesToMainWindow() {
 }
 
 void TForm4::Button1Click() {
+    // Building the submenus pumps messages, so the second click of a double
+    // click would arrive in the middle and replace the lists being walked.
+    const velmo::SingleRun run(okRunning_);
+    if (!run.entered())
+        return;
+    Button1->setEnabled(false);
     handNamesToMainWindow();
     hide();
     Form1->show();
