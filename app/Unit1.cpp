@@ -36,6 +36,8 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 611;
 constexpr int kStatusBarHeight = 19;
+// Space between a status pane's left edge and its text.
+constexpr int kStatusPaneIndent = 2;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
 // the mouse is over them.
@@ -206,15 +208,17 @@ void TForm1::buildControls() {
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setSizeGripEnabled(true);
     RzStatusBar1->setFixedHeight(kStatusBarHeight);
-    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // The panes sit at fixed places from the bar's left edge, the modified
+    // marker first: as plain children, not items of the bar's own layout,
+    // which would put a margin before them and a gap between them.
     RzStatusPane2 = new QLabel(RzStatusBar1);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusPane2->setFixedWidth(100);
+    RzStatusPane2->setGeometry(0, 0, 100, kStatusBarHeight);
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
-    RzStatusPane3->setFixedWidth(285);
-    RzStatusBar1->addWidget(RzStatusPane2);
-    RzStatusBar1->addWidget(RzStatusPane3);
+    RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3})
+        pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
     connect(RzButton3, &QPushButton::clicked, this, &TForm1::RzButton3Click);
