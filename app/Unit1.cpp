@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -317,7 +318,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FormShow();
+    // A window restored from minimised gets a show event of the window
+    // system's too; FormShow belongs to the program's own shows.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TForm1::ConfirmationStep() {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -121,6 +122,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixe
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore from minimised keeps the page and the place the user left.
+    if (event->spontaneous())
+        return;
     // Centred on the main window, also while that window is hidden.
     velmo::CentreOverMainWindow(*this);
     FormShow();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -108,6 +109,10 @@ TForm4::TForm4(QWidget* parent)
 
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore from minimised must not arm a second scan, nor move the
+    // dialog: only the program's own show starts the sequence.
+    if (event->spontaneous())
+        return;
     velmo::CentreOverMainWindow(*this);
     FormShow();
 }
