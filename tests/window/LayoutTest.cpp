@@ -218,7 +218,6 @@ private slots:
                                 .arg(main.y())
                                 .arg(main.width())
                                 .arg(main.height())));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void mainWindowCentredOnTheScreen() {

@@ -53,16 +53,19 @@ inline void WalkToLoadingDialog(User& user, const QString& map, bool generate) {
     QVERIFY(Click(Form3->Button3));
 }
 
-// One road to a window: bring it up, find it on screen, then leave it.
+// One road to a window: bring it up, find it on screen, then leave it; the
+// road is over when `over` says so (by default: when no window is modal).
 struct Road {
     std::function<void()> start;
     std::function<QWidget*()> window;
     std::function<void(QWidget*)> leave;
+    std::function<bool()> over = [] { return !QApplication::activeModalWidget(); };
 };
 
 // Walks the road and calls `look` on its window once that is on screen, then
 // leaves it. It looks from a timer, so that a window shown modally is seen
-// from inside its own event loop. False when the window did not come up.
+// from inside its own event loop. False when the window did not come up or
+// the road did not end.
 inline bool LookAt(const Road& road, const std::function<void(QWidget*)>& look) {
     bool seen = false;
     QTimer timer;
@@ -78,7 +81,22 @@ inline bool LookAt(const Road& road, const std::function<void(QWidget*)>& look) 
     });
     timer.start();
     road.start();
-    return QTest::qWaitFor([&] { return seen; }, 20000);
+    return QTest::qWaitFor([&] { return seen && road.over(); }, 20000);
+}
+
+// Clicks `button` once it is enabled. The click comes from a timer, which
+// may fire inside the work that enables the button, so it does not wait.
+inline void ClickWhenEnabled(QPushButton* button) {
+    auto* timer = new QTimer(button);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button] {
+        if (!button->isEnabled())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        button->click();
+    });
+    timer->start();
 }
 
 template <typename Kind> QWidget* VisibleWindowOf() {
@@ -99,6 +117,7 @@ inline void WhenOnScreenClick(QWidget* window, QPushButton* button) {
     QObject::connect(timer, &QTimer::timeout, timer, [timer, window, button] {
         if (!OnScreen(window))
             return;
+        timer->stop();
         timer->deleteLater();
         QVERIFY(Click(button));
     });
@@ -138,10 +157,8 @@ inline QString SmallMap(const QString& folder) {
 inline Road LoadingDialog(User& user, const QString& folder) {
     return Road{[&user, folder] { WalkToLoadingDialog(user, SmallMap(folder), false); },
                 [] { return static_cast<QWidget*>(Form4); },
-                [](QWidget*) {
-                    QTRY_VERIFY(Form4->Button1->isEnabled());
-                    Form4->Button1->click();
-                }};
+                [](QWidget*) { ClickWhenEnabled(Form4->Button1); },
+                [] { return !Form4->isVisible() && OnScreen(Form1); }};
 }
 
 inline Road OpenScriptDialog() {

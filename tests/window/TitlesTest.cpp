@@ -85,7 +85,6 @@ private slots:
         QCOMPARE(windowTitle, title);
         QCOMPARE(QString::fromUtf8(netWmName), title);
         QCOMPARE(QString::fromUtf8(wmName), title);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // The program itself, started as the user starts it: its windows carry
