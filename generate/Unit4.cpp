@@ -175,8 +175,11 @@ void TForm4::closingStep() {
     velmo::PumpMessages();
     if (GenerateRequested)
         GenerateScript();
-    Button1->setEnabled(true);
+    // Handing the names over lets messages run, so OK comes on only after
+    // it: a click on OK must not run while the sequence still reads the
+    // lists that OK sorts.
     Form1->setNameCompletions(ListBox1, ListBox2);
+    Button1->setEnabled(true);
 }
 
 void TForm4::GenerateScript() {

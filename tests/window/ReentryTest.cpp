@@ -92,6 +92,24 @@ private slots:
         QCOMPARE(ok.pressesWhileOff, 1);
     }
 
+    // OK comes on only once the sequence is over: the hand-over of the names
+    // to the completion lists lets messages run, and a click on OK then would
+    // run OK inside the sequence.
+    void okComesOnWhenTheSequenceIsOver() {
+        bool onTooEarly = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (Form4->isVisible() && Form4->Button1->isEnabled() &&
+                Form1->ai->items().size() != std::size_t(kAis))
+                onTooEarly = true;
+        });
+        watch.start();
+        WalkToLoadingDialog(user_, path("big.map"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(Form4->Button1->isEnabled(), 60000);
+        QVERIFY(!onTooEarly);
+    }
+
     // Open Map reads the map, then lets messages run; a click on Open Map
     // made by then must find the command off, not open a second dialog.
     void openMapClickedAgain_data() {
