@@ -7,6 +7,7 @@
 #include "app/RegisteredOwner.h"
 #include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
+#include "app/SingleRun.h"
 #include "app/Unit2.h"
 #include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"

@@ -7,6 +7,7 @@
 #include "app/Question.h"
 #include "app/ScriptFile.h"
 #include "app/ScriptPair.h"
+#include "app/SingleRun.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Collation.h"
