@@ -1,5 +1,7 @@
 #include "app/ErrorBox.h"
 
+#include "app/Placement.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -30,8 +32,8 @@ void ShowErrorBox(const QString& message) {
         Seam()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    CentredDialog<QMessageBox> box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                                   QApplication::activeWindow());
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "app/FileDialog.h"
 
+#include "app/Placement.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -37,7 +39,7 @@ bool FileDialog::Execute() {
     if (Seam()) {
         chosen = Seam()(*this);
     } else {
-        QFileDialog dialog(QApplication::activeWindow(), shownTitle());
+        CentredDialog<QFileDialog> dialog(QApplication::activeWindow(), shownTitle());
         dialog.setNameFilter(qtFilter());
         if (kind_ == Kind::Open) {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,6 +1,7 @@
 #include "app/Question.h"
 
 #include "app/ErrorBox.h"
+#include "app/Placement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,9 +18,11 @@ QuestionSeam& Seam() {
 bool AskYesNo(const QString& text) {
     if (Seam())
         return Seam()(text);
-    return QMessageBox::question(QApplication::activeWindow(), ApplicationTitle(), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    CentredDialog<QMessageBox> box(QMessageBox::Question, ApplicationTitle(), text,
+                                   QMessageBox::Yes | QMessageBox::No,
+                                   QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void SetQuestionSeam(QuestionSeam seam) {

@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "app/Placement.h"
 #include "app/RegisteredOwner.h"
+#include "app/SingleRun.h"
 #include "app/Unit2.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -36,6 +38,8 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 611;
 constexpr int kStatusBarHeight = 19;
+// Space between a status pane's left edge and its text.
+constexpr int kStatusPaneIndent = 2;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
 // the mouse is over them.
@@ -196,15 +200,17 @@ void TForm1::buildControls() {
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setSizeGripEnabled(true);
     RzStatusBar1->setFixedHeight(kStatusBarHeight);
-    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // The panes sit at fixed places from the bar's left edge, the modified
+    // marker first: as plain children, not items of the bar's own layout,
+    // which would put a margin before them and a gap between them.
     RzStatusPane2 = new QLabel(RzStatusBar1);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusPane2->setFixedWidth(100);
+    RzStatusPane2->setGeometry(0, 0, 100, kStatusBarHeight);
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
-    RzStatusPane3->setFixedWidth(285);
-    RzStatusBar1->addWidget(RzStatusPane2);
-    RzStatusBar1->addWidget(RzStatusPane3);
+    RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3})
+        pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
     connect(RzButton3, &QPushButton::clicked, this, &TForm1::RzButton3Click);
@@ -305,7 +311,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FormShow();
+    // A window restored from minimised gets a show event of the window
+    // system's too; FormShow belongs to the program's own shows.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TForm1::ConfirmationStep() {
@@ -442,6 +451,17 @@ void TForm1::SynEdit2Change() {
 }
 
 void TForm1::Button1Click() {
+    const velmo::SingleRun run(openMapRunning_);
+    if (!run.entered())
+        return;
+    // The commands go off before anything lets messages run (the dialog, the
+    // pumping after the map is read), so a click made meanwhile, the second
+    // one of a double click included, finds them off.
+    setScanRunning(true);
+    struct ScanEnd {
+        TForm1* window;
+        ~ScanEnd() { window->setScanRunning(false); }
+    } scanEnd{this};
     if (!OpenDialog1->Execute())
         return;
     emptyContextMenu();
@@ -451,11 +471,6 @@ void TForm1::Button1Click() {
     velmo::RunCommand([this] {
         Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
         velmo::PumpMessages();
-        setScanRunning(true);
-        struct ScanEnd {
-            TForm1* window;
-            ~ScanEnd() { window->setScanRunning(false); }
-        } scanEnd{this};
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
     });

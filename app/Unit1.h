@@ -145,4 +145,5 @@ private:
 
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
+    bool openMapRunning_ = false;
 };

@@ -3,17 +3,20 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/OpenPair.h"
+#include "app/Placement.h"
 #include "app/Unit1.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Confirmation."));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(349, 124);
     setModal(true);
 
     RzLabel1 = new QLabel(this);
@@ -23,12 +26,19 @@ TForm2::TForm2(QWidget* parent)
     RzLabel1->setText(QStringLiteral("The script is not save. \n"
                                      "At operation continuation the changed text will be lost.\n"
                                      "Save?"));
-    RzLabel1->setGeometry(18, 8, 311, 48);
+    // The layout is made for the label's font. Where a wider font stands in
+    // for it, the label grows to its text and the dialog with it, the buttons
+    // staying centred below, so the whole question shows.
+    const QSize text = RzLabel1->sizeHint();
+    const int wider = std::max(0, text.width() - 311);
+    const int taller = std::max(0, text.height() - 48);
+    setFixedSize(349 + wider, 124 + taller);
+    RzLabel1->setGeometry(18, 8, 311 + wider, 48 + taller);
 
-    const auto button = [this](const QString& caption, const char* name, int left) {
+    const auto button = [this, wider, taller](const QString& caption, const char* name, int left) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, 80, 75, 25);
+        b->setGeometry(left + wider / 2, 80 + taller, 75, 25);
         b->setAutoDefault(true);
         return b;
     };
@@ -45,6 +55,11 @@ TForm2::TForm2(QWidget* parent)
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore from minimised is no new question: it keeps the place and
+    // the focus the user left.
+    if (event->spontaneous())
+        return;
+    velmo::CentreOverMainWindow(*this);
     RzButton1->setFocus();
 }
 

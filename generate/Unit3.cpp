@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -122,6 +123,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixe
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore from minimised keeps the page and the place the user left.
+    if (event->spontaneous())
+        return;
     // Centred on the main window, also while that window is hidden.
     velmo::CentreOverMainWindow(*this);
     FormShow();
@@ -177,11 +181,19 @@ void TForm3::Button4Click() {
 }
 
 void TForm3::Button3Click() {
+    // One Finish leads to one loading dialog: a second one before the
+    // dialog has appeared does nothing.
+    if (finishing_)
+        return;
+    finishing_ = true;
     GenerateRequested = CheckBox3->isChecked();
     hide();
     // Nothing is on screen during the pause, so a timer serves as well as
     // blocking and keeps the program answering the system.
-    QTimer::singleShot(finishPauseMs, this, [] { Form4->show(); });
+    QTimer::singleShot(finishPauseMs, this, [this] {
+        finishing_ = false;
+        Form4->show();
+    });
 }
 
 void TForm3::RzButton2Click() {

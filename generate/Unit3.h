@@ -66,4 +66,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool finishing_ = false; // between Finish and the loading dialog's show
 };

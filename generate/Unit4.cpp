@@ -6,6 +6,7 @@
 #include "app/OpenPair.h"
 #include "app/Paths.h"
 #include "app/Placement.h"
+#include "app/SingleRun.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Collation.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -106,6 +108,10 @@ TForm4::TForm4(QWidget* parent)
 
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore from minimised must not arm a second scan, nor move the
+    // dialog: only the program's own show starts the sequence.
+    if (event->spontaneous())
+        return;
     velmo::CentreOverMainWindow(*this);
     FormShow();
 }
@@ -135,6 +141,11 @@ void TForm4::FormShow() {
 
 void TForm4::Timer1Timer() {
     Timer1->stop();
+    // The sequence pumps messages throughout; a tick arriving meanwhile must
+    // not start a second scan over the same lists.
+    const velmo::SingleRun run(scanning_);
+    if (!run.entered())
+        return;
     LoadingFrontEnd frontEnd(*this);
     velmo::MapScanner scanner(frontEnd);
     try {
@@ -163,8 +174,11 @@ void TForm4::closingStep() {
     velmo::PumpMessages();
     if (GenerateRequested)
         GenerateScript();
-    Button1->setEnabled(true);
+    // Handing the names over lets messages run, so OK comes on only after
+    // it: a click on OK must not run while the sequence still reads the
+    // lists that OK sorts.
     Form1->setNameCompletions(ListBox1, ListBox2);
+    Button1->setEnabled(true);
 }
 
 void TForm4::GenerateScript() {
@@ -222,6 +236,12 @@ void TForm4::handNamesToMainWindow() {
 }
 
 void TForm4::Button1Click() {
+    // Building the submenus pumps messages, so the second click of a double
+    // click would arrive in the middle and replace the lists being walked.
+    const velmo::SingleRun run(okRunning_);
+    if (!run.entered())
+        return;
+    Button1->setEnabled(false);
     handNamesToMainWindow();
     hide();
     Form1->show();

@@ -58,4 +58,7 @@ private:
     void closingStep();
     // Gives the names to the main window's lists and context menu.
     void handNamesToMainWindow();
+
+    bool scanning_ = false;  // the tick's sequence runs
+    bool okRunning_ = false; // OK runs
 };

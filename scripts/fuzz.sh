@@ -14,7 +14,7 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzzers
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzzers
 
 mkdir -p "$build/logs" "$build/crashes"
 names=()

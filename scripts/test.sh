@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite without a display: first a normal
-# build, then the same suite built with AddressSanitizer, LeakSanitizer and
+# Builds and runs the whole test suite: first a normal build, then the same
+# suite built with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the run), then every fuzz
-# target for a short while (FUZZ_SMOKE_SECONDS, 30 by default).
+# target for a short while (FUZZ_SMOKE_SECONDS, 30 by default). The suites
+# run offscreen, except the window tests (tests/window), each of which starts
+# a virtual X server of its own. JOBS caps the parallel jobs (all CPUs by
+# default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

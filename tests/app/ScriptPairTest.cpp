@@ -265,13 +265,19 @@ private slots:
     }
 
     void confirmationDialog() {
-        QCOMPARE(Form2->size(), QSize(349, 124));
         QCOMPARE(Form2->RzLabel1->text(),
                  QString("The script is not save. \nAt operation continuation the changed text "
                          "will be lost.\nSave?"));
-        QCOMPARE(Form2->RzButton1->geometry(), QRect(42, 80, 75, 25));
-        QCOMPARE(Form2->RzButton2->geometry(), QRect(138, 80, 75, 25));
-        QCOMPARE(Form2->RzButton3->geometry(), QRect(231, 80, 75, 25));
+        // The design layout, widened and heightened by what the font at hand
+        // needs beyond the label's 311 x 48 (nothing where Tahoma is present).
+        const QSize text = Form2->RzLabel1->sizeHint();
+        const int wider = std::max(0, text.width() - 311);
+        const int taller = std::max(0, text.height() - 48);
+        QCOMPARE(Form2->size(), QSize(349 + wider, 124 + taller));
+        QCOMPARE(Form2->RzLabel1->geometry(), QRect(18, 8, 311 + wider, 48 + taller));
+        QCOMPARE(Form2->RzButton1->geometry(), QRect(42 + wider / 2, 80 + taller, 75, 25));
+        QCOMPARE(Form2->RzButton2->geometry(), QRect(138 + wider / 2, 80 + taller, 75, 25));
+        QCOMPARE(Form2->RzButton3->geometry(), QRect(231 + wider / 2, 80 + taller, 75, 25));
         QVERIFY(!(Form2->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(Form2->windowFlags() & Qt::WindowSystemMenuHint));
         type(Form1->SynEdit1, "x");
