@@ -1,6 +1,9 @@
-// Speed of the syntax colouring: the tokenizer alone on a large script, and
-// the lexer in a shown editor against the same editor without a lexer.
+// Speed of the syntax colouring: the tokenizer and the range-state pass
+// alone on a large script, and how many lines the lexer tokenizes for edits
+// at the top of a long script in a shown editor. The open and Ctrl+End of a
+// long script against a bare QScintilla editor is in ScriptViewBench.cpp.
 #include "bench/ScriptGenerator.h"
+#include "editing/LineStates.h"
 #include "editing/ScriptLexer.h"
 #include "editing/ScriptTokenizer.h"
 
@@ -59,76 +62,38 @@ void TokenizerThroughput(const std::string& script) {
     const double megabytes = script.size() / 1e6;
     std::printf("Tokenizer: %.1f MB, %zu lines, %zu tokens in %.1f ms: %.0f MB/s (best of 5)\n",
                 megabytes, lines.size(), tokenCount, best * 1e3, megabytes / best);
+
+    // The pass that gives the start states of lines a jump of the view
+    // passes over: it follows the range state through the line heads.
+    std::string crlf;
+    crlf.reserve(script.size() + lines.size());
+    for (const char c : script) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    for (const std::string* text : {&script, static_cast<const std::string*>(&crlf)}) {
+        double bestPass = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            velmo::LineStates states;
+            states.reset(static_cast<long>(lines.size()));
+            QElapsedTimer timer;
+            timer.start();
+            states.followRangeState(static_cast<long>(lines.size()), *text);
+            bestPass = std::min(bestPass, timer.nsecsElapsed() / 1e9);
+        }
+        std::printf("Range-state pass over the same lines (%s): %.1f ms: %.0f MB/s, %.1f x the "
+                    "tokenizer's speed (best of 5)\n",
+                    text == &script ? "LF" : "CR LF", bestPass * 1e3, text->size() / 1e6 / bestPass,
+                    best / bestPass);
+    }
 }
 
-// Loads the text into a shown editor, jumps to its end and paints; returns
-// the milliseconds that takes.
-double OpenAndJumpToEnd(QsciScintilla& editor, const std::string& text) {
-    QElapsedTimer timer;
-    timer.start();
+// Loads the text into a shown editor, jumps to its end and paints.
+void OpenAndJumpToEnd(QsciScintilla& editor, const std::string& text) {
     editor.SendScintilla(Sci::SCI_SETTEXT, static_cast<uintptr_t>(0), text.c_str());
     editor.SendScintilla(Sci::SCI_DOCUMENTEND);
     editor.repaint();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void EditorOpening(const std::string& text, int lines) {
-    std::vector<double> plain;
-    std::vector<double> coloured;
-    for (int round = 0; round < 7; ++round) {
-        {
-            QsciScintilla editor;
-            editor.setUtf8(false);
-            editor.resize(800, 600);
-            editor.show();
-            QApplication::processEvents();
-            plain.push_back(OpenAndJumpToEnd(editor, text));
-        }
-        {
-            QsciScintilla editor;
-            editor.setUtf8(false);
-            editor.setLexer(new ScriptLexer(&editor));
-            editor.resize(800, 600);
-            editor.show();
-            QApplication::processEvents();
-            coloured.push_back(OpenAndJumpToEnd(editor, text));
-        }
-    }
-    const double plainMs = Median(plain);
-    const double colouredMs = Median(coloured);
-    std::printf("Open %d lines (%.1f MB) and jump to the end, shown editor, median of 7:\n"
-                "  without a lexer %.1f ms, with the lexer %.1f ms: ratio %.2f\n",
-                lines, text.size() / 1e6, plainMs, colouredMs, colouredMs / plainMs);
-
-    // The lines the jump passed over are coloured in idle steps afterwards.
-    QsciScintilla editor;
-    editor.setUtf8(false);
-    auto* lexer = new ScriptLexer(&editor);
-    editor.setLexer(lexer);
-    editor.resize(800, 600);
-    editor.show();
-    QApplication::processEvents();
-    OpenAndJumpToEnd(editor, text);
-    int steps = 0;
-    double total = 0;
-    double longest = 0;
-    while (lexer->hasWaitingLines()) {
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::processEvents();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        total += ms;
-        longest = std::max(longest, ms);
-        ++steps;
-    }
-    std::printf("  then the lines above the view: %d idle steps, %.1f ms in all, the longest "
-                "%.2f ms\n",
-                steps, total, longest);
 }
 
 void TypingAtTheTop(const std::string& text, int lines) {
@@ -178,8 +143,6 @@ int main(int argc, char** argv) {
     const std::string script = GenerateScript(20 * 1000 * 1000);
     TokenizerThroughput(script);
     const int lines = 100000;
-    const std::string opened = FirstLines(script, lines);
-    EditorOpening(opened, lines);
-    TypingAtTheTop(opened, lines);
+    TypingAtTheTop(FirstLines(script, lines), lines);
     return 0;
 }

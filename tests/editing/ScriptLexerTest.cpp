@@ -317,8 +317,8 @@ private slots:
     }
 
     // A shown editor that jumps to the end of a long script colours what it
-    // shows at once; the lines it passed over are coloured when the program
-    // is idle, or before they are painted if they come into view first.
+    // shows at once; the lines it passed over are coloured when they come
+    // into view, or when all the colours are asked for, and not before.
     void jumpToTheEnd() {
         Editor editor;
         editor.widget.resize(400, 200);
@@ -343,7 +343,11 @@ private slots:
         editor.widget.repaint();
         QVERIFY2(visibleLinesMatch(&fault), qPrintable(fault));
 
-        QTRY_VERIFY(!editor.lexer->hasWaitingLines());
+        QTest::qWait(50);
+        QVERIFY(editor.lexer->hasWaitingLines());
+        QVERIFY(editor.lexer->tokenizedLines() - before < 200);
+        editor.lexer->colourWaitingLines();
+        QVERIFY(!editor.lexer->hasWaitingLines());
         QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
     }
 
