@@ -64,6 +64,14 @@ void LineStates::stylesLostFrom(long line) {
     colouring_ = false;
 }
 
+void LineStates::passedOver(long from, long to) {
+    // A line below the first unstyled one may keep styles made with a start
+    // state that has changed since; once counted as styled, only this
+    // record tells that it is not.
+    unstyled_.mark(std::max(from, 0L), std::min(to, lineCount()));
+    colouring_ = false;
+}
+
 void LineStates::followRangeState(long to, std::string_view bytes) {
     to = std::min(to, lineCount());
     RangeState state = startState(known_);

@@ -51,6 +51,10 @@ public:
     void replaced(long first, long last, long added);
     // The styles from `line` on were set by someone else.
     void stylesLostFrom(long line);
+    // The editor counts the lines [from, to) as styled without their being
+    // coloured (a view that jumps over them): whatever their styles, they
+    // wait to be coloured.
+    void passedOver(long from, long to);
 
     // --- End states ---
 

@@ -262,8 +262,10 @@ void ScriptLexer::styleText(int start, int end) {
             Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible + Send(ed, Sci::SCI_LINESONSCREEN));
         // The view has jumped: colour what it shows; the lines above it
         // wait until they are painted.
-        if (top - first > JumpLines && top <= last && last <= bottom + 1)
+        if (top - first > JumpLines && top <= last && last <= bottom + 1) {
+            lines_.passedOver(first, top);
             first = top;
+        }
     }
     colourLines(first, last);
 }
