@@ -207,7 +207,7 @@ private slots:
         }
         editor.colourWaiting();
         editor.styleTo(editor.text().size());
-        QCOMPARE(editor.lines().nextUnstyled(0), editor.lineCount());
+        QVERIFY(editor.allCurrent());
         QCOMPARE(QString::fromStdString(editor.check()), QString());
     }
 };

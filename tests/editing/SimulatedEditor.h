@@ -93,6 +93,15 @@ public:
         }
     }
 
+    // Whether the whole text counts as styled and every line is current,
+    // but for an empty last line, which the editor never asks for.
+    bool allCurrent() const {
+        const long unstyled = lines_.nextUnstyled(0);
+        return endStyled_ == text_.size() &&
+               (unstyled == lineCount() ||
+                (unstyled == lineCount() - 1 && lineStart(unstyled) == text_.size()));
+    }
+
     // What is wrong, if anything: a line before the first unstyled position
     // whose styles count as current but differ from a fresh colouring, or a
     // line whose end state counts as known but is not.
