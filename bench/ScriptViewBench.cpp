@@ -1,7 +1,8 @@
 // The script editor as the user meets it, side by side with a bare
 // QScintilla editor (setUtf8(false), the same font, no lexer) given the same
 // bytes, both shown at the same size:
-//  - opening a 100,000-line script and Ctrl+End, until painted;
+//  - opening a 100,000-line script (or as many lines as the argument says)
+//    and Ctrl+End, until painted;
 //  - the CPU per typed key at the top and at the end of that script.
 // "Until painted" is the end of the last paint of the editor's view before
 // it stays unpainted for a while; work done after the action that paints
@@ -245,9 +246,9 @@ void TypingCost(const QString& path, int lines) {
 int main(int argc, char** argv) {
     PaintClockApplication app(argc, argv);
     QTemporaryDir folder;
-    const int lines = 100000;
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string script =
-        velmo::bench::FirstLines(velmo::bench::GenerateScript(20 * 1000 * 1000), lines);
+        velmo::bench::FirstLines(velmo::bench::GenerateScript(std::size_t(lines) * 200), lines);
     const QString path = QDir(folder.path()).filePath(QStringLiteral("long.ai"));
     {
         QFile file(path);
