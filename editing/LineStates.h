@@ -21,13 +21,14 @@ namespace velmo {
 // with which start state: it moves bytes and styles, this decides.
 //
 // A line's styles are current when its text has not changed since it was
-// tokenized and it was tokenized in the state it starts in now. The end
-// states of the lines above a line that was tokenized in its right start
-// state are known; so are those that a pass over the text's line heads
-// finds: a line's end state follows from the nearest line at or above it
-// whose end state does not depend on its start (the tokenizer's
-// fixedEndState), so that pass looks at little more than each line's first
-// bytes.
+// tokenized and it was tokenized in the state it starts in now. End states
+// are known from the first line down to knownStates(): a change makes them
+// unknown from its first line on; colouring, which starts where they are
+// known, makes those of the lines it passes known, and so does a pass over
+// the line heads. A line's end state follows from the nearest line at or
+// above it whose end state does not depend on its start (the tokenizer's
+// fixedEndState), so the pass reads of each line only its first bytes and
+// where it ends.
 class LineStates {
 public:
     // One step of colouring: tokenize `line`, starting in `start`.
