@@ -1,5 +1,9 @@
-// Speed of the syntax colouring: the tokenizer alone on a large script, and
-// the lexer in a shown editor against the same editor without a lexer.
+// Speed of the syntax colouring: the tokenizer and the range-state pass
+// alone on a large script, and how many lines the lexer tokenizes for edits
+// at the top of a long script in a shown editor. The open and Ctrl+End of a
+// long script against a bare QScintilla editor is in ScriptViewBench.cpp.
+#include "bench/ScriptGenerator.h"
+#include "editing/LineStates.h"
 #include "editing/ScriptLexer.h"
 #include "editing/ScriptTokenizer.h"
 
@@ -19,73 +23,10 @@ using velmo::ScriptLexer;
 using velmo::ScriptTokenizer;
 using velmo::Token;
 using Sci = QsciScintillaBase;
+using velmo::bench::FirstLines;
+using velmo::bench::GenerateScript;
 
 namespace {
-
-// A script of character blocks with attribute, event and trigger blocks,
-// commands with names and numbers, comments and blank lines.
-std::string GenerateScript(std::size_t bytes) {
-    std::mt19937 random(7);
-    auto pick = [&](std::initializer_list<const char*> words) {
-        return std::string(words.begin()[random() % words.size()]);
-    };
-    auto number = [&] { return std::to_string(random() % 400); };
-    std::string script = "// Generated AI script\n\nplayer\n{\n\tspawn\n\t{\n\t}\n}\n\n";
-    for (int block = 0; script.size() < bytes; ++block) {
-        const std::string name = "soldier" + std::to_string(block);
-        script += "// " + name + " guards the " + pick({"gate", "bridge", "tower", "cellar"}) +
-                  "\n" + name + "\n{\n";
-        script += "\tattributes\n\t{\n";
-        script += "\t\taim_skill 0." + std::to_string(random() % 10) + "\n";
-        script += "\t\tleader 0." + std::to_string(random() % 100) + "\n";
-        script += "\t\tstarting_health " + number() + "\n";
-        script += "\t\tcamper " + std::to_string(random() % 2) + "\n\t}\n\n";
-        for (int event = 0; event < 3; ++event) {
-            script += "\t" +
-                      pick({"spawn", "enemysight", "pain 30", "death", "trigger alarm_on",
-                            "statechange relaxed alert", "bulletimpact"}) +
-                      "\n\t{\n";
-            for (int command = random() % 6 + 2; command > 0; --command) {
-                switch (random() % 9) {
-                case 0:
-                    script += "\t\tselectweapon " +
-                              pick({"weapon_mp40", "weapon_luger", "weapon_sten", "mp40"}) + "\n";
-                    break;
-                case 1:
-                    script += "\t\twalktomarker " + name + "_spot" + number() + "\n";
-                    break;
-                case 2:
-                    script += "\t\twait " + number() + "\n";
-                    break;
-                case 3:
-                    script += "\t\taccum " + std::to_string(random() % 8) + " " +
-                              pick({"inc", "set", "abort_if_less_than", "bitset"}) + " " +
-                              number() + "\n";
-                    break;
-                case 4:
-                    script += "\t\ttrigger player " + name + "_done // tell the level\n";
-                    break;
-                case 5:
-                    script += "\t\tplayanim " + pick({"jump_still", "tools", "clipboard"}) +
-                              " both " + number() + "\n";
-                    break;
-                case 6:
-                    script += "\t\tgodmode " + pick({"on", "off"}) + "\n";
-                    break;
-                case 7:
-                    script += "\t\t// " + pick({"wait for the patrol", "then run", "todo"}) + "\n";
-                    break;
-                default:
-                    script +=
-                        "\t\tfacetargetangles " + number() + " " + number() + " " + number() + "\n";
-                }
-            }
-            script += "\t}\n\n";
-        }
-        script += "}\n\n";
-    }
-    return script;
-}
 
 std::vector<std::string_view> SplitLines(const std::string& text) {
     std::vector<std::string_view> lines;
@@ -98,13 +39,6 @@ std::vector<std::string_view> SplitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
-}
-
-std::string FirstLines(const std::string& text, int count) {
-    std::size_t end = 0;
-    for (int i = 0; i < count && end != std::string::npos; ++i)
-        end = text.find('\n', end + 1);
-    return text.substr(0, end == std::string::npos ? text.size() : end + 1);
 }
 
 void TokenizerThroughput(const std::string& script) {
@@ -128,76 +62,38 @@ void TokenizerThroughput(const std::string& script) {
     const double megabytes = script.size() / 1e6;
     std::printf("Tokenizer: %.1f MB, %zu lines, %zu tokens in %.1f ms: %.0f MB/s (best of 5)\n",
                 megabytes, lines.size(), tokenCount, best * 1e3, megabytes / best);
+
+    // The pass that gives the start states of lines a jump of the view
+    // passes over: it follows the range state through the line heads.
+    std::string crlf;
+    crlf.reserve(script.size() + lines.size());
+    for (const char c : script) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    for (const std::string* text : {&script, static_cast<const std::string*>(&crlf)}) {
+        double bestPass = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            velmo::LineStates states;
+            states.reset(static_cast<long>(lines.size()));
+            QElapsedTimer timer;
+            timer.start();
+            states.followRangeState(static_cast<long>(lines.size()), *text);
+            bestPass = std::min(bestPass, timer.nsecsElapsed() / 1e9);
+        }
+        std::printf("Range-state pass over the same lines (%s): %.1f ms: %.0f MB/s, %.1f x the "
+                    "tokenizer's speed (best of 5)\n",
+                    text == &script ? "LF" : "CR LF", bestPass * 1e3, text->size() / 1e6 / bestPass,
+                    best / bestPass);
+    }
 }
 
-// Loads the text into a shown editor, jumps to its end and paints; returns
-// the milliseconds that takes.
-double OpenAndJumpToEnd(QsciScintilla& editor, const std::string& text) {
-    QElapsedTimer timer;
-    timer.start();
+// Loads the text into a shown editor, jumps to its end and paints.
+void OpenAndJumpToEnd(QsciScintilla& editor, const std::string& text) {
     editor.SendScintilla(Sci::SCI_SETTEXT, static_cast<uintptr_t>(0), text.c_str());
     editor.SendScintilla(Sci::SCI_DOCUMENTEND);
     editor.repaint();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void EditorOpening(const std::string& text, int lines) {
-    std::vector<double> plain;
-    std::vector<double> coloured;
-    for (int round = 0; round < 7; ++round) {
-        {
-            QsciScintilla editor;
-            editor.setUtf8(false);
-            editor.resize(800, 600);
-            editor.show();
-            QApplication::processEvents();
-            plain.push_back(OpenAndJumpToEnd(editor, text));
-        }
-        {
-            QsciScintilla editor;
-            editor.setUtf8(false);
-            editor.setLexer(new ScriptLexer(&editor));
-            editor.resize(800, 600);
-            editor.show();
-            QApplication::processEvents();
-            coloured.push_back(OpenAndJumpToEnd(editor, text));
-        }
-    }
-    const double plainMs = Median(plain);
-    const double colouredMs = Median(coloured);
-    std::printf("Open %d lines (%.1f MB) and jump to the end, shown editor, median of 7:\n"
-                "  without a lexer %.1f ms, with the lexer %.1f ms: ratio %.2f\n",
-                lines, text.size() / 1e6, plainMs, colouredMs, colouredMs / plainMs);
-
-    // The lines the jump passed over are coloured in idle steps afterwards.
-    QsciScintilla editor;
-    editor.setUtf8(false);
-    auto* lexer = new ScriptLexer(&editor);
-    editor.setLexer(lexer);
-    editor.resize(800, 600);
-    editor.show();
-    QApplication::processEvents();
-    OpenAndJumpToEnd(editor, text);
-    int steps = 0;
-    double total = 0;
-    double longest = 0;
-    while (lexer->hasWaitingLines()) {
-        QElapsedTimer timer;
-        timer.start();
-        QApplication::processEvents();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        total += ms;
-        longest = std::max(longest, ms);
-        ++steps;
-    }
-    std::printf("  then the lines above the view: %d idle steps, %.1f ms in all, the longest "
-                "%.2f ms\n",
-                steps, total, longest);
 }
 
 void TypingAtTheTop(const std::string& text, int lines) {
@@ -247,8 +143,6 @@ int main(int argc, char** argv) {
     const std::string script = GenerateScript(20 * 1000 * 1000);
     TokenizerThroughput(script);
     const int lines = 100000;
-    const std::string opened = FirstLines(script, lines);
-    EditorOpening(opened, lines);
-    TypingAtTheTop(opened, lines);
+    TypingAtTheTop(FirstLines(script, lines), lines);
     return 0;
 }

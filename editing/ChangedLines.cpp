@@ -31,6 +31,24 @@ void ChangedLines::markFrom(long line) {
     ranges_ = std::move(result);
 }
 
+void ChangedLines::mark(long from, long to) {
+    if (from >= to)
+        return;
+    std::vector<Range> result;
+    result.reserve(ranges_.size() + 1);
+    bool placed = false;
+    for (const Range& range : ranges_) {
+        if (!placed && from <= range.begin) {
+            Append(result, Range{from, to});
+            placed = true;
+        }
+        Append(result, range);
+    }
+    if (!placed)
+        Append(result, Range{from, to});
+    ranges_ = std::move(result);
+}
+
 void ChangedLines::replaced(long first, long last, long added) {
     const long count = std::max(last - first + 1 + added, 1L);
     // Old line numbers map to new ones: lines before `first` stay, lines

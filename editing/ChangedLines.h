@@ -19,6 +19,9 @@ public:
     // Marks `line` and every line after it.
     void markFrom(long line);
 
+    // Marks the lines [from, to).
+    void mark(long from, long to);
+
     // The lines [first, last] were replaced by `last - first + 1 + added`
     // lines of new text; the lines below moved by `added`.
     void replaced(long first, long last, long added);

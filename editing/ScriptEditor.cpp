@@ -68,11 +68,11 @@ private:
     ScriptEditor* editor_;
 };
 
-// Programmatic changes send no modification notices at all (the lexer
-// colours such text from the editor's own record of what is styled), and
-// QScintilla's own handling of a notice counts the characters
-// from the start of the document to the change, so appending line after
-// line would cost time growing with the square of the text.
+// Programmatic changes send no modification notices at all: QScintilla's
+// own handling of a notice counts the characters from the start of the
+// document to the change, so appending line after line would cost time
+// growing with the square of the text. Each such change tells the lexer
+// which lines it replaces instead.
 class ScriptEditor::QuietScope {
 public:
     explicit QuietScope(ScriptEditor& editor)
@@ -248,6 +248,7 @@ void ScriptEditor::setLineEndStyle(velmo::LineEndStyle style) {
 
 void ScriptEditor::setDocumentBytes(const QByteArray& text) {
     QuietScope quiet(*this);
+    lexer_->linesReplacing(0, SendScintilla(SCI_GETLINECOUNT) - 1, text.size());
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     if (!text.isEmpty())
@@ -282,6 +283,10 @@ void ScriptEditor::addLines(const std::vector<std::string>& lines) {
         noLines_ = false;
         text += line;
     }
+    // The last line takes the first new one's bytes (or a line end).
+    const long lastLine = SendScintilla(SCI_GETLINECOUNT) - 1;
+    lexer_->linesReplacing(lastLine, lastLine,
+                           SendScintilla(SCI_GETLENGTH) + static_cast<long>(text.size()));
     // No undo step: the history could not be replayed over lines it never saw.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     if (!text.empty())

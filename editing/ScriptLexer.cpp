@@ -3,7 +3,6 @@
 #include "core/Lines.h"
 #include "editing/WordChars.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -11,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace velmo {
 
@@ -22,31 +23,15 @@ long Send(const QsciScintilla* editor, unsigned int message, long wParam = 0, lo
     return editor->SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
 }
 
-// A line state holds the colouring state at the line's end in bit 0 and the
-// one it started with in bit 1, so the main rules throughout give 0, the
-// editor's value for a line never coloured.
-int PackStates(RangeState start, RangeState end) {
-    return static_cast<int>(end) | static_cast<int>(start) << 1;
-}
-
-RangeState EndOf(long lineState) {
-    return static_cast<RangeState>(lineState & 1);
-}
-
-RangeState StartOf(long lineState) {
-    return static_cast<RangeState>(lineState >> 1 & 1);
-}
-
 // Bytes fetched from the editor at a time, and styles handed over at a time.
 constexpr long TextPiece = 64 * 1024;
 constexpr std::size_t StylePiece = 1024 * 1024;
 
 // A shown view that asks for more lines than this above its first line has
-// jumped; those lines wait. Waiting lines are coloured this many at a time,
-// for about this many milliseconds in each idle step.
+// jumped; those lines wait.
 constexpr long JumpLines = 1000;
-constexpr long WaitingStep = 2000;
-constexpr qint64 WaitingStepMs = 5;
+// The pass over the line heads copies this many lines of text at a time.
+constexpr long PassLines = 64 * 1024;
 
 } // namespace
 
@@ -65,13 +50,10 @@ ScriptLexer::ScriptLexer(QObject* parent)
 ScriptLexer::ScriptLexer(const ScriptTokenizer& tokenizer, const ColourScheme& scheme,
                          const QFont& baseFont, const QPalette& palette, QObject* parent)
     : QsciLexerCustom(parent), tokenizer_(tokenizer), scheme_(scheme), baseFont_(baseFont),
-      palette_(palette) {
+      palette_(palette), lines_(tokenizer) {
     setDefaultFont(baseFont_);
     setDefaultColor(colour(scheme_.defaultStyle.foreground));
     setDefaultPaper(colour(scheme_.defaultStyle.background));
-    waitingTimer_.setSingleShot(true);
-    waitingTimer_.setInterval(0);
-    connect(&waitingTimer_, &QTimer::timeout, this, &ScriptLexer::colourWaitingStep);
 }
 
 const char* ScriptLexer::language() const {
@@ -147,10 +129,9 @@ void ScriptLexer::setEditor(QsciScintilla* editor) {
         previous->viewport()->removeEventFilter(this);
     }
     QsciLexerCustom::setEditor(editor);
-    changed_ = ChangedLines();
-    knownLength_ = editor ? Send(editor, Sci::SCI_GETLENGTH) : 0;
-    changePending_ = false;
-    waitingTimer_.stop();
+    lines_.reset(editor ? Send(editor, Sci::SCI_GETLINECOUNT) : 1);
+    coming_.reset();
+    expectedLength_ = editor ? Send(editor, Sci::SCI_GETLENGTH) : 0;
     if (editor) {
         connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptLexer::documentChanged);
         editor->viewport()->installEventFilter(this);
@@ -158,56 +139,93 @@ void ScriptLexer::setEditor(QsciScintilla* editor) {
 }
 
 RangeState ScriptLexer::endState(int line) const {
-    return editor() ? EndOf(Send(editor(), Sci::SCI_GETLINESTATE, line)) : RangeState::Main;
+    QsciScintilla* const ed = editor();
+    if (!ed)
+        return RangeState::Main;
+    takeInChange();
+    if (line == Send(ed, Sci::SCI_GETLINECOUNT) - 1 &&
+        Send(ed, Sci::SCI_POSITIONFROMLINE, line) == Send(ed, Sci::SCI_GETLENGTH))
+        return line > 0 ? endState(line - 1) : RangeState::Main;
+    return lines_.endState(line);
 }
 
-void ScriptLexer::documentChanged(int position, int type, const char*, int length, int linesAdded) {
+long ScriptLexer::lineStart(long line) const {
+    QsciScintilla* const ed = editor();
+    return line < Send(ed, Sci::SCI_GETLINECOUNT) ? Send(ed, Sci::SCI_POSITIONFROMLINE, line)
+                                                  : Send(ed, Sci::SCI_GETLENGTH);
+}
+
+void ScriptLexer::documentChanged(int position, int type, const char*, int length, int) {
     QsciScintilla* const ed = editor();
     if (!ed)
         return;
     auto lineOf = [ed](long at) { return Send(ed, Sci::SCI_LINEFROMPOSITION, at); };
     if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)) {
-        // The lines the change will replace, in the numbering before it: the
+        // The lines the change replaces, in the numbering before it: the
         // line ends around them may merge or split ("\r" and "\n"), so the
         // lines after the change cannot tell.
-        replacedFirst_ = lineOf(position);
-        replacedLast_ =
-            type & Sci::SC_MOD_BEFOREDELETE ? lineOf(position + length) : replacedFirst_;
-        changePending_ = true;
-    } else if (type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) {
-        long first = replacedFirst_;
-        if (changePending_) {
-            changed_.replaced(replacedFirst_, replacedLast_, linesAdded);
-        } else {
-            first = std::max(lineOf(position) - 1, 0L);
-            changed_.markFrom(first);
-        }
-        changePending_ = false;
-        knownLength_ = Send(ed, Sci::SCI_GETLENGTH);
-        // The editor counts the text before the changed position as styled,
-        // but the first changed line may start before it (a line end that
-        // merged, a deletion at the end): have it asked for again.
-        const long firstStart = Send(ed, Sci::SCI_POSITIONFROMLINE, first);
-        if (Send(ed, Sci::SCI_GETENDSTYLED) > firstStart)
-            startStyling(static_cast<int>(firstStart));
-        // The editor never asks for an empty last line; when the change
-        // leaves one behind the styled text, it takes the state of the line
-        // above.
-        const long last = Send(ed, Sci::SCI_GETLINECOUNT) - 1;
-        if (last > 0 && Send(ed, Sci::SCI_POSITIONFROMLINE, last) == knownLength_ &&
-            Send(ed, Sci::SCI_GETENDSTYLED) >= knownLength_ && last - 1 < currentLines(true)) {
-            const RangeState state = EndOf(Send(ed, Sci::SCI_GETLINESTATE, last - 1));
-            Send(ed, Sci::SCI_SETLINESTATE, last, PackStates(state, state));
-            changed_.coloured(last, last + 1);
-        }
+        const bool insertion = type & Sci::SC_MOD_BEFOREINSERT;
+        changeComing(lineOf(position), lineOf(insertion ? position : position + length),
+                     Send(ed, Sci::SCI_GETLENGTH) + (insertion ? length : -length));
     } else if ((type & Sci::SC_MOD_CHANGESTYLE) && !styling_) {
         // Styles set by someone else: nothing from there on is ours any more.
+        takeInChange();
         const long line = lineOf(position);
-        changed_.markFrom(line);
-        const long lineStart = Send(ed, Sci::SCI_POSITIONFROMLINE, line);
-        if (Send(ed, Sci::SCI_GETENDSTYLED) > lineStart)
-            startStyling(static_cast<int>(lineStart));
+        lines_.stylesLostFrom(line);
+        const long start = lineStart(line);
+        if (Send(ed, Sci::SCI_GETENDSTYLED) > start)
+            startStyling(static_cast<int>(start));
     }
+}
+
+void ScriptLexer::linesReplacing(long first, long last, long lengthAfter) {
+    if (editor())
+        changeComing(first, last, lengthAfter);
+}
+
+void ScriptLexer::changeComing(long first, long last, long lengthAfter) {
+    QsciScintilla* const ed = editor();
+    // The change told before this one has been made by now.
+    takeInChange();
+    if (coming_)
+        keepInStep();
+    coming_ = ComingChange{first, last, Send(ed, Sci::SCI_GETLINECOUNT), lengthAfter};
+    // The editor counts the text before a change as styled, but the first
+    // replaced line may start before the changed place: have it asked for
+    // again.
+    const long firstStart = lineStart(first);
+    if (Send(ed, Sci::SCI_GETENDSTYLED) > firstStart)
+        startStyling(static_cast<int>(firstStart));
+}
+
+void ScriptLexer::takeInChange() const {
+    QsciScintilla* const ed = editor();
+    if (!coming_ || !ed || Send(ed, Sci::SCI_GETLENGTH) != coming_->lengthAfter)
+        return;
+    lines_.replaced(coming_->first, coming_->last,
+                    Send(ed, Sci::SCI_GETLINECOUNT) - coming_->linesBefore);
+    expectedLength_ = coming_->lengthAfter;
+    coming_.reset();
+}
+
+bool ScriptLexer::inStep() const {
+    QsciScintilla* const ed = editor();
+    takeInChange();
+    return !coming_ && Send(ed, Sci::SCI_GETLENGTH) == expectedLength_ &&
+           Send(ed, Sci::SCI_GETLINECOUNT) == lines_.lineCount();
+}
+
+void ScriptLexer::keepInStep() {
+    if (inStep())
+        return;
+    // Between a change told and the change made, the lines still describe
+    // the text as it is.
+    if (coming_ && Send(editor(), Sci::SCI_GETLENGTH) == expectedLength_ &&
+        Send(editor(), Sci::SCI_GETLINECOUNT) == lines_.lineCount())
+        return;
+    lines_.reset(Send(editor(), Sci::SCI_GETLINECOUNT));
+    coming_.reset();
+    expectedLength_ = Send(editor(), Sci::SCI_GETLENGTH);
 }
 
 const char* ScriptLexer::textAt(long from, long to) {
@@ -234,159 +252,89 @@ void ScriptLexer::styleText(int start, int end) {
     QsciScintilla* const ed = editor();
     if (!ed)
         return;
-    // In the middle of a change the record of changed lines is behind the
-    // text: colour without it, treating every line as changed.
-    const bool recordCurrent = !changePending_ && Send(ed, Sci::SCI_GETLENGTH) == knownLength_;
+    keepInStep();
     long first = Send(ed, Sci::SCI_LINEFROMPOSITION, start);
     const long last = Send(ed, Sci::SCI_LINEFROMPOSITION, end);
-    if (recordCurrent && ed->isVisible()) {
+    if (ed->isVisible()) {
         const long firstVisible = Send(ed, Sci::SCI_GETFIRSTVISIBLELINE);
         const long top = Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible);
         const long bottom =
             Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible + Send(ed, Sci::SCI_LINESONSCREEN));
+        // The view has jumped: colour what it shows; the lines above it
+        // wait until they are painted.
         if (top - first > JumpLines && top <= last && last <= bottom + 1) {
-            // The view has jumped: colour what it shows now, the lines above
-            // it when the program is idle.
+            lines_.passedOver(first, top);
             first = top;
-            waitingTimer_.start();
         }
     }
-    colourLines(first, last, recordCurrent);
+    colourLines(first, last);
 }
 
-long ScriptLexer::currentLines(bool recordCurrent) const {
-    if (!recordCurrent)
-        return 0;
-    QsciScintilla* const ed = editor();
-    return std::min(changed_.nextFrom(0),
-                    Send(ed, Sci::SCI_LINEFROMPOSITION, Send(ed, Sci::SCI_GETENDSTYLED)));
-}
-
-RangeState ScriptLexer::startState(long line, bool recordCurrent) {
-    QsciScintilla* const ed = editor();
-    const long current = currentLines(recordCurrent);
-    for (long above = line - 1; above >= 0; --above) {
-        if (above < current)
-            return EndOf(Send(ed, Sci::SCI_GETLINESTATE, above));
-        // A line whose state may be out of date: its head may fix its end state.
-        const long from = Send(ed, Sci::SCI_POSITIONFROMLINE, above);
-        const long to = std::min(Send(ed, Sci::SCI_GETLINEINDENTPOSITION, above) + 1,
-                                 Send(ed, Sci::SCI_GETLINEENDPOSITION, above));
-        std::string head(static_cast<std::size_t>(to - from) + 1, '\0');
-        ed->SendScintilla(Sci::SCI_GETTEXTRANGE, from, to, head.data());
-        head.pop_back();
-        if (const std::optional<RangeState> fixed = tokenizer_.fixedEndState(head))
-            return *fixed;
+void ScriptLexer::followRangeStateTo(long line) {
+    // In pieces of lines, so that no more than a piece of the text is copied
+    // at a time.
+    while (lines_.knownStates() < line) {
+        const long from = lines_.knownStates();
+        const long to = std::min(line, from + PassLines);
+        const long start = lineStart(from);
+        const long end = lineStart(to);
+        text_.resize(static_cast<std::size_t>(end - start) + 1);
+        editor()->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, text_.data());
+        lines_.followRangeState(to, std::string_view(text_.data(), text_.size() - 1));
     }
-    return RangeState::Main;
+    text_.clear();
+    textFrom_ = 0;
 }
 
-void ScriptLexer::colourLines(long first, long last, bool recordCurrent) {
-    QsciScintilla* const ed = editor();
-    const long length = Send(ed, Sci::SCI_GETLENGTH);
-    const long lineCount = Send(ed, Sci::SCI_GETLINECOUNT);
-    auto lineStartOf = [&](long line) {
-        return line < lineCount ? Send(ed, Sci::SCI_POSITIONFROMLINE, line) : length;
-    };
-    auto lineState = [&](long line) { return Send(ed, Sci::SCI_GETLINESTATE, line); };
-
-    long line = first;
-    long lineStart = lineStartOf(line);
-    RangeState state = startState(line, recordCurrent);
-    long stored = lineState(line);
-    // Whether `state` is the state the line was last coloured with.
-    bool sameStart = false;
-    long run = line; // the first line of the lines tokenized in a row
-
+void ScriptLexer::colourLines(long first, long last) {
+    followRangeStateTo(first);
     styling_ = true;
     text_.clear();
     styles_.clear();
-    startStyling(lineStart);
-    while (line < lineCount) {
-        const long nextChanged = recordCurrent ? changed_.nextFrom(line) : line;
-        const bool current = nextChanged > line;
-        if (current && sameStart) {
-            // This line and the unchanged lines after it are coloured as
-            // they would be now.
+    long next = -1; // the line the editor's styling stands at
+    for (std::optional<LineStates::Step> step = lines_.begin(first, last); step;) {
+        const long from = lineStart(step->line);
+        if (step->line != next) {
             flushStyles();
-            changed_.coloured(run, line);
-            line = std::min(nextChanged, lineCount);
-            run = line;
-            lineStart = lineStartOf(line);
-            startStyling(lineStart);
-            if (line < lineCount) {
-                state = EndOf(lineState(line - 1));
-                stored = lineState(line);
-            }
-            sameStart = false;
-            continue;
+            startStyling(static_cast<int>(from));
         }
-        // Past the requested lines, go on only while the next line was
-        // coloured with a start state that has now changed, so that the
-        // start state of each line stays the end state of the line above.
-        // An empty last line is always done: the editor never asks for it.
-        if (line > last && (recordCurrent ? !current : sameStart) && lineStart < length)
-            break;
-
-        const long next = lineStartOf(line + 1);
-        const std::string_view text = velmo::StripLineEnd(
-            std::string_view(textAt(lineStart, next), static_cast<std::size_t>(next - lineStart)));
-        const RangeState endState = tokenizer_.tokenizeLine(text, state, tokens_);
+        const long to = lineStart(step->line + 1);
+        const std::string_view line =
+            StripLineEnd(std::string_view(textAt(from, to), static_cast<std::size_t>(to - from)));
+        const RangeState end = tokenizer_.tokenizeLine(line, step->start, tokens_);
         ++tokenizedLines_;
 
         const std::size_t base = styles_.size();
-        styles_.resize(base + static_cast<std::size_t>(next - lineStart),
+        styles_.resize(base + static_cast<std::size_t>(to - from),
                        static_cast<char>(StyleId::Default));
         for (const Token& token : tokens_)
             std::memset(styles_.data() + base + token.start, static_cast<int>(token.style),
                         token.length);
         if (styles_.size() >= StylePiece)
             flushStyles();
-
-        const int packed = PackStates(state, endState);
-        if (packed != stored)
-            Send(ed, Sci::SCI_SETLINESTATE, line, packed);
-        ++line;
-        lineStart = next;
-        state = endState;
-        if (line < lineCount) {
-            stored = lineState(line);
-            sameStart = StartOf(stored) == endState;
-        }
+        next = step->line + 1;
+        step = lines_.next(end);
     }
     flushStyles();
+    // Lines passed over with current styles count as styled too.
+    const long passed = lineStart(lines_.colouredTo());
+    if (Send(editor(), Sci::SCI_GETENDSTYLED) != passed)
+        startStyling(static_cast<int>(passed));
     styling_ = false;
-    if (recordCurrent)
-        changed_.coloured(run, line);
 }
 
 long ScriptLexer::firstWaitingLine() const {
     QsciScintilla* const ed = editor();
-    if (!ed || changePending_ || Send(ed, Sci::SCI_GETLENGTH) != knownLength_)
+    if (!ed || !inStep())
         return -1;
-    const long line = changed_.nextFrom(0);
+    const long line = lines_.nextUnstyled(0);
     return line < Send(ed, Sci::SCI_LINEFROMPOSITION, Send(ed, Sci::SCI_GETENDSTYLED)) ? line : -1;
 }
 
 void ScriptLexer::colourWaiting(long first, long last) {
     const long endStyled = Send(editor(), Sci::SCI_GETENDSTYLED);
-    colourLines(first, last, true);
+    colourLines(first, last);
     startStyling(static_cast<int>(endStyled));
-}
-
-void ScriptLexer::colourWaitingStep() {
-    // Each step repaints the view, so a step colours for a few milliseconds.
-    QElapsedTimer timer;
-    timer.start();
-    for (long line = firstWaitingLine(); line >= 0; line = firstWaitingLine()) {
-        if (timer.elapsed() >= WaitingStepMs) {
-            waitingTimer_.start();
-            return;
-        }
-        const long endStyledLine =
-            Send(editor(), Sci::SCI_LINEFROMPOSITION, Send(editor(), Sci::SCI_GETENDSTYLED));
-        colourWaiting(line, std::min(line + WaitingStep, endStyledLine) - 1);
-    }
 }
 
 bool ScriptLexer::hasWaitingLines() const {
@@ -404,18 +352,19 @@ void ScriptLexer::colourWaitingLines() {
 bool ScriptLexer::eventFilter(QObject* watched, QEvent* event) {
     // Before a paint, the shown lines get their colours if waiting lines
     // above or among them leave those in doubt.
-    if (event->type() == QEvent::Paint && editor() && watched == editor()->viewport() &&
-        firstWaitingLine() >= 0) {
-        QsciScintilla* const ed = editor();
-        const long firstVisible = Send(ed, Sci::SCI_GETFIRSTVISIBLELINE);
-        const long top = Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible);
-        const long bottom =
-            Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible + Send(ed, Sci::SCI_LINESONSCREEN));
-        const long endStyledLine =
-            Send(ed, Sci::SCI_LINEFROMPOSITION, Send(ed, Sci::SCI_GETENDSTYLED));
-        const long current = currentLines(true);
-        if (current <= bottom && top < endStyledLine)
-            colourWaiting(std::max(top, current), std::min(bottom, endStyledLine - 1));
+    if (event->type() == QEvent::Paint && editor() && watched == editor()->viewport()) {
+        const long waiting = firstWaitingLine();
+        if (waiting >= 0) {
+            QsciScintilla* const ed = editor();
+            const long firstVisible = Send(ed, Sci::SCI_GETFIRSTVISIBLELINE);
+            const long top = Send(ed, Sci::SCI_DOCLINEFROMVISIBLE, firstVisible);
+            const long bottom = Send(ed, Sci::SCI_DOCLINEFROMVISIBLE,
+                                     firstVisible + Send(ed, Sci::SCI_LINESONSCREEN));
+            const long endStyledLine =
+                Send(ed, Sci::SCI_LINEFROMPOSITION, Send(ed, Sci::SCI_GETENDSTYLED));
+            if (waiting <= bottom && top < endStyledLine)
+                colourWaiting(std::max(top, waiting), std::min(bottom, endStyledLine - 1));
+        }
     }
     return QsciLexerCustom::eventFilter(watched, event);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "editing/ChangedLines.h"
 #include "editing/ColourScheme.h"
+#include "editing/LineStates.h"
 #include "editing/ScriptTokenizer.h"
 
 #include <QFont>
 #include <QPalette>
-#include <QTimer>
 #include <Qsci/qscilexercustom.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,19 +20,30 @@ namespace velmo {
 QFont ScriptTextFont();
 
 // Colours a QScintilla editor with the scheme: style numbers are the StyleId
-// values, and each line's Scintilla line state holds the colouring state at
-// its end (bit 0) and at its start (bit 1). A lexer serves one editor; give
-// each editor its own, all of them sharing one tokenizer.
+// values. A lexer serves one editor; give each editor its own, all of them
+// sharing one tokenizer.
+//
+// What is known of each line (its states, whether its styles are current)
+// is kept in a LineStates, which decides which lines to tokenize; the lexer
+// tells it of every change and moves bytes and styles between the editor,
+// the tokenizer and it.
 //
 // Lines are tokenized when the editor asks for them. After an edit, lines
 // below the requested ones are tokenized for as long as a line's end state
 // differs from the start state the next line was coloured with; unchanged
 // lines coloured before keep their styles. When a shown editor jumps far
-// ahead (to the end of a long script, say), the lines it passes over are
-// coloured after the view is painted, in small steps while the program is
-// idle, and at once when they come into view. A request for the whole text
-// while the view shows its end (recolor() there) leaves those lines waiting
-// too; colourWaitingLines() colours them at once.
+// ahead (to the end of a long script, say), the start state of the lines it
+// shows comes from a pass over the line heads above them, and the lines it
+// passes over wait: each gets its styles when it is painted. A request for
+// the whole text while the view shows its end (recolor() there) leaves those
+// lines waiting too; colourWaitingLines() colours them at once.
+//
+// A change is told before it is made: by the editor's notice before an
+// insertion or a deletion, or, for operations that change the text with
+// notices turned off, by linesReplacing(). It tells which lines the change
+// replaces; how many lines it adds, the editor's line count tells once the
+// change is made, which the lexer reads at the next notice or request. So
+// the lexer needs none of the notices sent after a change.
 class ScriptLexer : public QsciLexerCustom {
     Q_OBJECT
 
@@ -57,12 +68,17 @@ public:
     void setEditor(QsciScintilla* editor) override;
     void styleText(int start, int end) override;
 
+    // The editor is about to replace the lines [first, last] without a
+    // notice, leaving a text of `lengthAfter` bytes.
+    void linesReplacing(long first, long last, long lengthAfter);
+
     // Whether lines passed over by a jump of the view still wait for their
     // colours, and colouring all of them now.
     bool hasWaitingLines() const;
     void colourWaitingLines();
 
-    // The colouring state at the end of `line`, as last coloured.
+    // The colouring state at the end of `line`, as last coloured (an empty
+    // last line, which the editor never asks for, ends as the line above).
     RangeState endState(int line) const;
 
     // How many lines this lexer has tokenized so far; for measurements.
@@ -73,26 +89,31 @@ protected:
 
 private:
     void documentChanged(int position, int type, const char* text, int length, int linesAdded);
+    // The lines [first, last] are about to be replaced, leaving a text of
+    // `lengthAfter` bytes.
+    void changeComing(long first, long last, long lengthAfter);
+    // Takes in the change told last once the editor has made it.
+    void takeInChange() const;
+    // Starts afresh when the text has changed without the lexer being told.
+    void keepInStep();
+    // Whether the lines are in step with the text (no change told and not
+    // made yet, none made untold).
+    bool inStep() const;
     QColor colour(const SchemeColour& colour) const;
 
-    // Tokenizes the lines from `first` to `last` and on past `last` while
-    // the next line was coloured with another start state, skipping lines
-    // whose colours are current. Styles from the start of `first` on, so the
-    // editor's first unstyled position ends up after the last line done.
-    void colourLines(long first, long last, bool recordCurrent);
-    // The number of lines from the top whose styles and states are current:
-    // those before the first changed line and before the editor's first
-    // unstyled position. Below them, a line's stored state may be out of
-    // date even where the line itself has not changed.
-    long currentLines(bool recordCurrent) const;
-    // The colouring state at the start of `line`.
-    RangeState startState(long line, bool recordCurrent);
+    // Colours the lines from `first` to `last` and on past `last` while the
+    // next line was coloured with another start state, passing over lines
+    // whose styles are current. The editor's first unstyled position ends
+    // up after the last line passed.
+    void colourLines(long first, long last);
     // Colours waiting lines from `first` to `last` without moving the
     // editor's first unstyled position.
     void colourWaiting(long first, long last);
-    void colourWaitingStep();
     long firstWaitingLine() const;
+    // Makes the end states of the lines above `line` known.
+    void followRangeStateTo(long line);
 
+    long lineStart(long line) const;
     void flushStyles();
     // The bytes of [from, to) of the document, fetched in large pieces.
     const char* textAt(long from, long to);
@@ -102,22 +123,24 @@ private:
     QFont baseFont_;
     QPalette palette_;
 
-    // Lines whose styles and line states are not known to be current, and
-    // the document length after the last change this record has taken in.
-    // The editor may ask for styles in the middle of a change, before the
-    // change is reported; a change announced but not reported, or a
-    // different length, tells that the record is behind. Lines before the
-    // editor's first unstyled position that are in the record are the
-    // waiting lines.
-    ChangedLines changed_;
-    long knownLength_ = 0;
-    // The lines a change reported as coming replaces (numbered before it).
-    bool changePending_ = false;
-    long replacedFirst_ = 0;
-    long replacedLast_ = 0;
+    // A change told before it is made: the lines it replaces, numbered
+    // before it, the line count before it and the length it leaves.
+    struct ComingChange {
+        long first;
+        long last;
+        long linesBefore;
+        long lengthAfter;
+    };
+
+    // Changes are taken in by whichever call comes first once the editor
+    // has made them, queries included.
+    mutable LineStates lines_;
+    mutable std::optional<ComingChange> coming_;
+    // The document length after the last change taken in; a different
+    // length tells of a change the lexer was not told of.
+    mutable long expectedLength_ = 0;
 
     bool styling_ = false; // this lexer is setting styles
-    QTimer waitingTimer_;
 
     std::uint64_t tokenizedLines_ = 0;
     std::vector<Token> tokens_;

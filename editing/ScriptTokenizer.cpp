@@ -82,15 +82,6 @@ RangeState ScriptTokenizer::tokenizeLine(std::string_view line, RangeState start
     return RangeState::Main;
 }
 
-std::optional<RangeState> ScriptTokenizer::fixedEndState(std::string_view line) const {
-    if (!line.empty() && line[0] == newOpen_)
-        return RangeState::New;
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == newClose_)
-        return RangeState::Main;
-    return std::nullopt;
-}
-
 void ScriptTokenizer::mainRules(std::string_view line, std::size_t pos,
                                 std::vector<Token>& tokens) const {
     const std::size_t n = line.size();

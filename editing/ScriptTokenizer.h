@@ -46,7 +46,16 @@ public:
     // whose first byte other than blanks and tabs is "{" ends in the main
     // rules. Every other line ends in the state it starts in, so the state
     // at any line end follows from the nearest such line above.
-    std::optional<RangeState> fixedEndState(std::string_view line) const;
+    std::optional<RangeState> fixedEndState(std::string_view line) const {
+        if (!line.empty() && line[0] == newOpen_)
+            return RangeState::New;
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+            ++first;
+        if (first < line.size() && line[first] == newClose_)
+            return RangeState::Main;
+        return std::nullopt;
+    }
 
 private:
     enum Flag : std::uint8_t {

@@ -35,6 +35,11 @@ struct Model {
         for (long i = from; i < to; ++i)
             lines[i] = false;
     }
+
+    void mark(long from, long to) {
+        for (long i = from; i < to; ++i)
+            lines[i] = true;
+    }
 };
 
 } // namespace
@@ -52,13 +57,19 @@ private slots:
         for (int step = 0; step < 3000; ++step) {
             const long size = long(model.lines.size());
             const long line = random.bounded(int(size) - 20);
-            switch (random.bounded(4)) {
+            switch (random.bounded(5)) {
             case 0:
                 if (random.bounded(10) == 0) {
                     changed.markFrom(line);
                     model.markFrom(line);
                 }
                 break;
+            case 4: {
+                const long to = std::min(line + random.bounded(0, 50), size);
+                changed.mark(line, to);
+                model.mark(line, to);
+                break;
+            }
             case 1: {
                 // At most the replaced lines go, and with merged line ends
                 // none may be left of them.

@@ -373,6 +373,73 @@ private slots:
         }
     }
 
+    // The user opens a script and types, then the text is replaced without
+    // notices by one of the same length (or another): what the shown editor
+    // paints, and then every line, has the styles a fresh editor holding the
+    // same text gives it.
+    void quietReplacementAfterTypingLooksFresh_data() {
+        QTest::addColumn<Operation>("replace");
+        // clang-format off
+        QTest::newRow("Open Script of a file of the same length") << Operation([](ScriptEditor& e, const QString& f) {
+            Load(e, f + "/same.ai"); });
+        QTest::newRow("clear, then add lines of the same total length") << Operation([](ScriptEditor& e, const QString& f) {
+            e.clearAll();
+            std::vector<std::string> lines;
+            for (const QByteArray& line : ReadAll(f + "/same.ai").split('\n'))
+                lines.push_back(line.chopped(line.endsWith('\r') ? 1 : 0).toStdString());
+            e.addLines(lines); });
+        QTest::newRow("Open Script of a shorter file") << Operation([](ScriptEditor& e, const QString& f) {
+            Load(e, f + "/short.ai"); });
+        QTest::newRow("add lines") << Operation([](ScriptEditor& e, const QString&) {
+            e.addLines({"}", "guard", "{ wait 5"}); });
+        // clang-format on
+    }
+    void quietReplacementAfterTypingLooksFresh() {
+        QFETCH(Operation, replace);
+        QTemporaryDir folder;
+        const QByteArray opened = "player\r\n{\r\n\tspawn\r\n\t{\r\n\t\twait 5\r\n\t}\r\n}\r\n"
+                                  "soldier\r\n{\r\n\tspawn\r\n}";
+        // As long as the opened text after one typed letter; braces and
+        // keywords elsewhere.
+        QByteArray same = "}\r\nguard\r\nspawn\r\n{\r\n\twait 5 // ";
+        same += QByteArray(opened.size() + 1 - same.size() - 3, 'y') + "\r\n}";
+        QCOMPARE(same.size(), opened.size() + 1);
+        WriteAll(folder.filePath("opened.ai"), opened);
+        WriteAll(folder.filePath("same.ai"), same);
+        WriteAll(folder.filePath("short.ai"), "}\r\nspawn\r\n{");
+        for (ScriptEditor* e : {left_, right_}) {
+            Load(*e, folder.filePath("opened.ai"));
+            e->viewport()->repaint();
+            e->setFocus();
+            QTest::keyClicks(e, "x");
+            QCOMPARE(e->bytes(), "x" + opened);
+            e->viewport()->repaint();
+            replace(*e, folder.path());
+            e->viewport()->repaint();
+
+            WriteAll(folder.filePath("fresh.ai"), e->bytes());
+            ScriptEditor fresh(e->settings(), window_.get());
+            fresh.setGeometry(e->geometry());
+            fresh.show();
+            Load(fresh, folder.filePath("fresh.ai"));
+            fresh.viewport()->repaint();
+            auto styles = [](ScriptEditor& editor) {
+                QByteArray result;
+                const long length = editor.SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+                for (long at = 0; at < length; ++at)
+                    result += char(editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT,
+                                                        static_cast<unsigned long>(at)));
+                return result;
+            };
+            // Each of these short texts is in view as a whole.
+            QCOMPARE(e->SendScintilla(QsciScintilla::SCI_GETENDSTYLED), long(e->bytes().size()));
+            QCOMPARE(styles(*e), styles(fresh));
+            QVERIFY(ColoursMatch(*e));
+            QVERIFY(ColoursMatch(fresh));
+            QCOMPARE(styles(*e), styles(fresh));
+        }
+    }
+
     void loadingResetsUndoAndCaret() {
         QTemporaryDir folder;
         WriteAll(folder.filePath("s.ai"), "one\ntwo\n");

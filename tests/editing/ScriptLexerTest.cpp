@@ -317,8 +317,8 @@ private slots:
     }
 
     // A shown editor that jumps to the end of a long script colours what it
-    // shows at once; the lines it passed over are coloured when the program
-    // is idle, or before they are painted if they come into view first.
+    // shows at once; the lines it passed over are coloured when they come
+    // into view, or when all the colours are asked for, and not before.
     void jumpToTheEnd() {
         Editor editor;
         editor.widget.resize(400, 200);
@@ -343,7 +343,11 @@ private slots:
         editor.widget.repaint();
         QVERIFY2(visibleLinesMatch(&fault), qPrintable(fault));
 
-        QTRY_VERIFY(!editor.lexer->hasWaitingLines());
+        QTest::qWait(50);
+        QVERIFY(editor.lexer->hasWaitingLines());
+        QVERIFY(editor.lexer->tokenizedLines() - before < 200);
+        editor.lexer->colourWaitingLines();
+        QVERIFY(!editor.lexer->hasWaitingLines());
         QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
     }
 
@@ -396,16 +400,26 @@ private slots:
         QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
     }
 
+    void randomEditsMatchAFreshColouring_data() {
+        QTest::addColumn<int>("notices");
+        QTest::newRow("every notice") << int(Sci::SC_MODEVENTMASKALL);
+        QTest::newRow("only those before a change")
+            << int(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE | Sci::SC_MOD_CHANGESTYLE);
+    }
+
     // Edits of every kind at random places, a few at a time, with styling
     // up to random places in between as painting would do, never leave a
-    // wrong style or line state behind.
+    // wrong style or line state behind, also when the editor sends none of
+    // the notices after a change.
     void randomEditsMatchAFreshColouring() {
+        QFETCH(int, notices);
         static const char* const pieces[] = {
             "}",  "{", " ", "\t",         "\n",  "\r\n",        "spawn", "wait",
             "//", "x", "1", "leader 0.5", "} a", "\n}\nname\n", "\n{\n",
         };
         QRandomGenerator random(20240611);
         Editor editor;
+        Send(editor.widget, Sci::SCI_SETMODEVENTMASK, notices);
         editor.setText(Lines("player\n{\n}\nsoldier1\n{\n  spawn\n  {\n  }\n}\n" +
                                  Lines("wait 2", 10) + "}\nsoldier2\n{\n// x\n}",
                              8));
@@ -442,6 +456,14 @@ private slots:
                      qPrintable(QString("step %1: %2").arg(step).arg(fault)));
         }
         editor.styleAll();
+        QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
+
+        // What the lexer knows is in step with the text: a letter at a line
+        // end, which changes no state, costs one line.
+        const std::uint64_t before = editor.lexer->tokenizedLines();
+        editor.insert(Send(editor.widget, Sci::SCI_GETLINEENDPOSITION, 0), "x");
+        editor.styleAll();
+        QCOMPARE(editor.lexer->tokenizedLines() - before, std::uint64_t(1));
         QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
     }
 };
