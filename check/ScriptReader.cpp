@@ -271,6 +271,7 @@ private:
     struct BlockNotes {
         bool noOpenWarning = true;         // a block name without "{" is worth a warning
         std::uint32_t swallowed = kNoWord; // the last "}" read as an action's argument
+        bool endReported = false; // its mistake is reported: the end of the file adds nothing
     };
 
     ScriptBlock& Block() { return model_.blocks[block_]; }
@@ -472,6 +473,7 @@ private:
         block.firstEvent = static_cast<std::uint32_t>(model_.events.size());
         model_.blocks.push_back(block);
         notes_.push_back({});
+        notes_.back().endReported = true;
         block_ = static_cast<std::uint32_t>(model_.blocks.size() - 1);
         event_ = kNoWord;
         mode_ = Mode::Events;
@@ -554,15 +556,17 @@ private:
     void HeaderWithoutOpen() {
         ScriptEvent& event = Event();
         const ScriptWord& first = model_.words[event.firstHeaderWord];
-        std::string message = Capitalised(EventName(event)) +
-                              " has no '{': the game takes the words up to the "
-                              "'}' on line " +
-                              std::to_string(token_.word.line) +
-                              " as its header and stops reading there";
         const std::uint32_t end = event.firstHeaderWord + event.headerWordCount;
-        for (std::uint32_t w = event.firstHeaderWord; w < end; ++w) {
-            if (w > event.firstHeaderWord && model_.words[w].StartsLine())
-                break;
+        std::uint32_t firstLineEnd = event.firstHeaderWord + 1;
+        while (firstLineEnd < end && !model_.words[firstLineEnd].StartsLine())
+            ++firstLineEnd;
+        std::string message =
+            "Event " +
+            QuoteWords(model_, event.firstHeaderWord, firstLineEnd - event.firstHeaderWord) +
+            " has no '{': the game reads " +
+            QuoteWords(model_, event.firstHeaderWord, event.headerWordCount) +
+            " as its header and stops at the '}' on line " + std::to_string(token_.word.line);
+        for (std::uint32_t w = event.firstHeaderWord; w < firstLineEnd; ++w) {
             const std::string_view text = Source(model_.words[w]);
             if (!model_.words[w].Quoted() && text.find('{') != std::string_view::npos) {
                 message += " (" + Quote(text) +
@@ -572,9 +576,7 @@ private:
         }
         Report(ProblemKind::EventWithoutOpen, Severity::Error, first, std::move(message));
 
-        std::uint32_t w = event.firstHeaderWord + 1;
-        while (w < end && !model_.words[w].StartsLine())
-            ++w;
+        std::uint32_t w = firstLineEnd;
         event.headerWordCount = w - event.firstHeaderWord;
         event.attributes = IsAttributes(event);
         while (w < end) {
@@ -635,9 +637,9 @@ private:
     }
 
     // A "{" where an action or its words stand. When the event holds only
-    // the action before it, is a single word and stands left of that action
-    // or no deeper than its block's name, the event is the next block's name
-    // and the block was not closed. Otherwise, when the action before it
+    // the action before it, is a single word and stands no deeper than its
+    // block's name, the event is the next block's name and the block was
+    // not closed. Otherwise, when the action before it
     // stands no deeper than the event's header, the event was not closed
     // and that action is the next event's header. Otherwise the "{" is
     // astray. Returns whether the "{" was passed over (astray).
@@ -654,11 +656,10 @@ private:
         const std::size_t actionIndent =
             hasAction ? IndentOf(bytes, model_.words[last.firstWord].offset) : 0;
         const std::size_t headerIndent = IndentOf(bytes, header.offset);
-        const bool eventAsBlock =
-            actionFirst && event.actionCount == 1 && event.headerWordCount == 1 &&
-            block.name != kNoWord && FirstOnLine(bytes, header.offset) &&
-            (headerIndent < actionIndent ||
-             headerIndent <= IndentOf(bytes, model_.words[block.name].offset));
+        const bool eventAsBlock = actionFirst && event.actionCount == 1 &&
+                                  event.headerWordCount == 1 && block.name != kNoWord &&
+                                  FirstOnLine(bytes, header.offset) &&
+                                  headerIndent <= IndentOf(bytes, model_.words[block.name].offset);
         const bool actionAsHeader = actionFirst && actionIndent <= headerIndent;
         const std::string stop = "stops at the '{' on line " + std::to_string(brace.line);
 
@@ -668,8 +669,7 @@ private:
                                       stop;
             const std::uint32_t swallowed = notes_[block_].swallowed;
             if (swallowed != kNoWord)
-                SwallowedProblem(swallowed,
-                                 "so " + BlockName(block) + " is never closed: " + reads);
+                SwallowedProblem(swallowed, BlockName(block) + " is never closed: " + reads);
             else
                 Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words[block.name],
                        Capitalised(BlockName(block)) + " is never closed: " + reads);
@@ -697,8 +697,7 @@ private:
                 "the game reads " + QuoteWords(model_, last.firstWord, last.wordCount) + " (line " +
                 std::to_string(action.line) + ") as one of its actions and " + stop;
             if (eventSwallowed_ != kNoWord)
-                SwallowedProblem(eventSwallowed_,
-                                 "so " + EventName(event) + " is never closed: " + reads);
+                SwallowedProblem(eventSwallowed_, EventName(event) + " is never closed: " + reads);
             else
                 Report(ProblemKind::UnclosedEvent, Severity::Error, header,
                        Capitalised(EventName(event)) + " of " + BlockName(block) +
@@ -718,17 +717,17 @@ private:
         return true;
     }
 
+    // A "}" read as an argument: the reason why a block or an event is never
+    // closed, told by `consequence`.
     void SwallowedProblem(std::uint32_t swallowed, const std::string& consequence) {
         const ScriptWord& word = model_.words[swallowed];
         std::string message;
         if (word.IsClose())
-            message = "This " + Quote(Source(word)) +
-                      " follows words on its line, so the game reads it as one more argument, "
-                      "not as an end";
+            message = Quote(Source(word)) +
+                      " after words on its line is one more argument to the game, not an end, so ";
         else
-            message =
-                "The '}' of " + Quote(Source(word)) + " is part of the word, so it ends nothing";
-        Report(ProblemKind::UnclosedBlock, Severity::Error, word, message + "; " + consequence);
+            message = "The '}' of " + Quote(Source(word)) + " is part of the word, not an end, so ";
+        Report(ProblemKind::UnclosedBlock, Severity::Error, word, message + consequence);
     }
 
     void OnAttributes() {
@@ -763,7 +762,7 @@ private:
     // is reported where the file has to be mended: a quote or comment that
     // ran to the end, a "}" read as an argument, or the block's name.
     void AtEnd() {
-        if (mode_ == Mode::Top)
+        if (mode_ == Mode::Top || notes_[block_].endReported)
             return;
         const ScriptBlock& block = Block();
         std::string inner;
@@ -803,7 +802,7 @@ private:
         }
         const std::uint32_t swallowed = notes_[block_].swallowed;
         if (swallowed != kNoWord) {
-            SwallowedProblem(swallowed, "so " + BlockName(block) +
+            SwallowedProblem(swallowed, BlockName(block) +
                                             " is never closed: the file ends inside it" + inner);
             return;
         }
