@@ -664,21 +664,26 @@ private:
         const std::string stop = "stops at the '{' on line " + std::to_string(brace.line);
 
         if (eventAsBlock) {
-            const std::string reads = "the game reads " + Quote(Source(header)) + " (line " +
-                                      std::to_string(header.line) + ") as one of its events and " +
-                                      stop;
-            const std::uint32_t swallowed = notes_[block_].swallowed;
-            if (swallowed != kNoWord)
-                SwallowedProblem(swallowed, BlockName(block) + " is never closed: " + reads);
-            else
-                Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words[block.name],
-                       Capitalised(BlockName(block)) + " is never closed: " + reads);
             // The event is the next block: its name, its "{", and its only
-            // action the header of the block's first event.
+            // action the header of the block's first event. Empty blocks
+            // before it were read as events too.
             const ScriptEvent next = event;
             model_.actions.pop_back();
             model_.events.pop_back();
             --block.eventCount;
+            const std::uint32_t absorbed = SplitAbsorbedBlocks();
+            const ScriptWord& misread =
+                model_.words[absorbed != kNoWord ? absorbed : next.firstHeaderWord];
+            const std::string reads = "the game reads " + Quote(Source(misread)) + " (line " +
+                                      std::to_string(misread.line) + ") as one of its events and " +
+                                      stop;
+            const ScriptBlock& unclosed = Block();
+            const std::uint32_t swallowed = notes_[block_].swallowed;
+            if (swallowed != kNoWord)
+                SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads);
+            else
+                Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words[unclosed.name],
+                       Capitalised(BlockName(unclosed)) + " is never closed: " + reads);
             ScriptBlock nextBlock;
             nextBlock.name = next.firstHeaderWord;
             nextBlock.open = next.open;
@@ -715,6 +720,48 @@ private:
         Report(ProblemKind::OpenAmongActions, Severity::Error, brace,
                message + ": the game stops reading here");
         return true;
+    }
+
+    // Blocks read as events of the current, unclosed block: the trailing
+    // events that are single words no deeper than the block's name, with
+    // empty bodies, where the block's own events stand deeper. They become
+    // blocks again, after it. Returns the first one's name, or kNoWord.
+    std::uint32_t SplitAbsorbedBlocks() {
+        ScriptBlock& block = Block();
+        if (block.name == kNoWord || block.eventCount == 0)
+            return kNoWord;
+        const std::string_view bytes = model_.bytes;
+        const std::size_t nameIndent = IndentOf(bytes, model_.words[block.name].offset);
+        const std::size_t eventIndent =
+            IndentOf(bytes, model_.words[model_.events[block.firstEvent].firstHeaderWord].offset);
+        if (eventIndent <= nameIndent)
+            return kNoWord;
+        const std::uint32_t end = block.firstEvent + block.eventCount;
+        std::uint32_t split = end;
+        while (split > block.firstEvent) {
+            const ScriptEvent& event = model_.events[split - 1];
+            const std::size_t offset = model_.words[event.firstHeaderWord].offset;
+            if (event.headerWordCount != 1 || event.actionCount != 0 || event.open == kNoWord ||
+                event.close == kNoWord || !FirstOnLine(bytes, offset) ||
+                IndentOf(bytes, offset) > nameIndent)
+                break;
+            --split;
+        }
+        if (split == end)
+            return kNoWord;
+        const std::vector<ScriptEvent> absorbed(model_.events.begin() + split, model_.events.end());
+        model_.events.resize(split);
+        block.eventCount = split - block.firstEvent;
+        for (const ScriptEvent& event : absorbed) {
+            ScriptBlock empty;
+            empty.name = event.firstHeaderWord;
+            empty.open = event.open;
+            empty.close = event.close;
+            empty.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+            model_.blocks.push_back(empty);
+            notes_.push_back({});
+        }
+        return absorbed.front().firstHeaderWord;
     }
 
     // A "}" read as an argument: the reason why a block or an event is never
@@ -800,15 +847,20 @@ private:
                        " has no body: the file ends right after its name");
             return;
         }
+        const std::uint32_t absorbed = mode_ == Mode::Events ? SplitAbsorbedBlocks() : kNoWord;
+        const std::string reads =
+            absorbed == kNoWord ? "the file ends inside it"
+                                : "the game reads " + Quote(Source(model_.words[absorbed])) +
+                                      " (line " + std::to_string(model_.words[absorbed].line) +
+                                      ") as one of its events, and the file ends inside it";
+        const ScriptBlock& unclosed = Block();
         const std::uint32_t swallowed = notes_[block_].swallowed;
-        if (swallowed != kNoWord) {
-            SwallowedProblem(swallowed, BlockName(block) +
-                                            " is never closed: the file ends inside it" + inner);
-            return;
-        }
-        Report(ProblemKind::UnclosedBlock, Severity::Error,
-               model_.words[block.name != kNoWord ? block.name : block.open],
-               Capitalised(BlockName(block)) + " is never closed: the file ends inside it" + inner);
+        if (swallowed != kNoWord)
+            SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads + inner);
+        else
+            Report(ProblemKind::UnclosedBlock, Severity::Error,
+                   model_.words[unclosed.name != kNoWord ? unclosed.name : unclosed.open],
+                   Capitalised(BlockName(unclosed)) + " is never closed: " + reads + inner);
     }
 
     void NameWithoutOpenWarnings() {

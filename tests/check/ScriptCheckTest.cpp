@@ -159,6 +159,12 @@ private slots:
         QTest::newRow("a block not closed, nothing indented")
             << Lines({"player", "{", "spawn", "{", "}", "soldier", "{", "spawn", "{", "}", "}"})
             << none << none << QStringList{"ai 1 error"} << QByteArray("'player'");
+        QTest::newRow("the last block not closed before empty blocks")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "a", "{", "}", "b", "{", "}"})
+            << none << none << QStringList{"ai 1 error"} << QByteArray("reads 'a' (line 7) as one of its events, and the file ends");
+        QTest::newRow("a block not closed before empty blocks and a block")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "a", "{", "}", "a", "{", "}", "b", "{", "\tspawn", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' (line 6) as one of its events and stops at the '{' on line 15");
         QTest::newRow("an event without its '{'")
             << Lines({"player", "{", "\tspawn", "\t\twait 5", "\t}", "\tdeath", "\t{", "\t}", "}"})
             << none << none << QStringList{"ai 3 error"} << QByteArray("'spawn wait 5' as its header");
