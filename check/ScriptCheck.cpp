@@ -277,8 +277,9 @@ private:
             const ScriptWord& eventWord = model.words[action.firstWord + 2];
             Report(model, ProblemKind::MissingTriggerEvent, Severity::Warning, eventWord,
                    written + ": block " + Quote(model.Source(model.words[action.firstWord + 1])) +
-                       " (" + blocks + ") has no event 'trigger " +
-                       std::string(model.Source(eventWord)) + "', so nothing happens");
+                       " (" + blocks + ") has no event " +
+                       Quote("trigger " + std::string(model.Source(eventWord))) +
+                       ", so nothing happens");
             return;
         }
         if (map_ == nullptr || map_->Has(EntityIndex::Key::Ainame, name) ||
