@@ -50,9 +50,14 @@ private:
     std::size_t mask_ = 0;
 };
 
+// A hash of `hash` and `value` whose every bit depends on both (the
+// finaliser of splitmix64), so that one name in many blocks spreads over the
+// whole table.
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
-    hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-    return hash;
+    std::uint64_t z = hash ^ (value * 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 const char* FileName(ScriptKind kind) {
@@ -244,11 +249,11 @@ private:
 
     void CheckTrigger(const ScriptModel& model, const ScriptAction& action) {
         const ScriptWord& verb = model.words[action.firstWord];
-        const std::string written = QuoteWords(model, action.firstWord, action.wordCount);
+        const auto written = [&] { return QuoteWords(model, action.firstWord, action.wordCount); };
         if (action.wordCount < 3) {
             Report(model, ProblemKind::TriggerArguments, Severity::Error, verb,
-                   written + " needs a block name and an event ('trigger NAME EVENT'): the game "
-                             "stops when it runs this line");
+                   written() + " needs a block name and an event ('trigger NAME EVENT'): the game "
+                               "stops when it runs this line");
             return;
         }
         const std::string_view name = model.Text(action.firstWord + 1);
@@ -276,7 +281,7 @@ private:
             }
             const ScriptWord& eventWord = model.words[action.firstWord + 2];
             Report(model, ProblemKind::MissingTriggerEvent, Severity::Warning, eventWord,
-                   written + ": block " + Quote(model.Source(model.words[action.firstWord + 1])) +
+                   written() + ": block " + Quote(model.Source(model.words[action.firstWord + 1])) +
                        " (" + blocks + ") has no event " +
                        Quote("trigger " + std::string(model.Source(eventWord))) +
                        ", so nothing happens");
@@ -287,7 +292,7 @@ private:
             return;
         const ScriptWord& nameWord = model.words[action.firstWord + 1];
         Report(model, ProblemKind::UnknownTriggerTarget, Severity::Warning, nameWord,
-               written + ": no block " + Quote(model.Source(nameWord)) +
+               written() + ": no block " + Quote(model.Source(nameWord)) +
                    " in the pair and no entity of that ainame or scriptname in the map, so "
                    "nothing happens");
     }
@@ -323,9 +328,16 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
 
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map) {
-    const ScriptModel ai = ReadScript(aiBytes, ScriptKind::Ai);
-    const ScriptModel level = ReadScript(levelBytes, ScriptKind::Level);
-    return CheckPair(ai, level, map);
+    // Each thread keeps its two models between checks, so that checking
+    // again after an edit reuses their room.
+    thread_local ScriptModel ai;
+    thread_local ScriptModel level;
+    ReadScript(aiBytes, ScriptKind::Ai, ai);
+    ReadScript(levelBytes, ScriptKind::Level, level);
+    std::vector<ScriptProblem> problems = CheckPair(ai, level, map);
+    ai.bytes = {};
+    level.bytes = {};
+    return problems;
 }
 
 void SortProblems(std::vector<ScriptProblem>& problems) {

@@ -32,7 +32,8 @@ enum class ProblemKind : std::uint8_t {
     NameWithoutOpen,      // a block name not followed by "{"
     TooManyActions,       // 64 actions in one event
     TooManyEvents,        // more than 64 events in one block
-    EarlyEnd,             // the game reads no further (NUL, "", a long word) between blocks
+    EarlyEnd,             // the game reads no further (NUL, "", a long word) between blocks,
+                          // or the checker (a text of 4 GiB or more)
     OpenInAttributes,     // a "{" inside attributes, skipped by the game
     RepeatedBlock,        // a second block of a name, which never runs
     RepeatedEvent,        // a second event of a header in a block, which never runs
@@ -60,8 +61,8 @@ inline constexpr std::uint32_t kNoWord = 0xffffffffu;
 // A word as the game reads it, with its place in the file. A quoted word's
 // place includes its quotes; its text is what lies between them.
 struct ScriptWord {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
     std::uint32_t line = 1;   // 1-based
     std::uint32_t column = 1; // 1-based, in bytes
     std::uint8_t flags = 0;
@@ -130,7 +131,12 @@ struct ScriptModel {
     std::vector<ScriptProblem> problems; // in reading order
 
     // The word as the game reads it (a quoted word without its quotes).
-    std::string_view Text(const ScriptWord& word) const;
+    std::string_view Text(const ScriptWord& word) const {
+        if (!word.Quoted())
+            return bytes.substr(word.offset, word.length);
+        const std::size_t closing = (word.flags & ScriptWord::kUnclosed) ? 0 : 1;
+        return bytes.substr(word.offset + 1, word.length - 1 - closing);
+    }
     std::string_view Text(std::uint32_t word) const { return Text(words[word]); }
     // The word as the file writes it (quotes included).
     std::string_view Source(const ScriptWord& word) const {
@@ -151,7 +157,14 @@ struct ScriptModel {
     }
 };
 
+// The longest text read: places are 32-bit numbers. A longer text is read
+// up to this length, with a warning at its end.
+inline constexpr std::size_t kMaxScriptBytes = 0xffffffffu - 1;
+
 // Reads a script file's bytes.
 ScriptModel ReadScript(std::string_view bytes, ScriptKind kind);
+// The same into `model`, whose room is used again: a caller that reads
+// often keeps its model and spares the allocations.
+void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model);
 
 } // namespace velmo

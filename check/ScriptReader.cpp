@@ -28,13 +28,6 @@
 
 namespace velmo {
 
-std::string_view ScriptModel::Text(const ScriptWord& word) const {
-    if (!word.Quoted())
-        return bytes.substr(word.offset, word.length);
-    const std::size_t inside = word.length - 1 - ((word.flags & ScriptWord::kUnclosed) ? 0 : 1);
-    return bytes.substr(word.offset + 1, inside);
-}
-
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -128,8 +121,8 @@ public:
 private:
     ScriptWord Place(std::size_t offset, std::size_t length, bool lineBreak) const {
         ScriptWord word;
-        word.offset = offset;
-        word.length = length;
+        word.offset = static_cast<std::uint32_t>(offset);
+        word.length = static_cast<std::uint32_t>(length);
         word.line = line_;
         word.column = static_cast<std::uint32_t>(offset - lineStart_ + 1);
         word.flags = lineBreak ? ScriptWord::kLineStart : 0;
@@ -187,7 +180,7 @@ private:
             ++at_;
         else
             token.word.flags |= ScriptWord::kUnclosed;
-        token.word.length = at_ - start;
+        token.word.length = static_cast<std::uint32_t>(at_ - start);
         if (inside == 0)
             token.early = EarlyEnd::EmptyQuote;
         else if (nul)
@@ -232,11 +225,7 @@ enum class Mode : std::uint8_t { Top, AfterName, Events, Header, Actions, Attrib
 
 class Reader {
 public:
-    Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {
-        const std::size_t size = model.bytes.size();
-        model_.words.reserve(size / 6 + 16);
-        model_.actions.reserve(size / 24 + 4);
-    }
+    Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {}
 
     void Run() {
         Advance();
@@ -264,6 +253,12 @@ public:
         }
         AtEnd();
         NameWithoutOpenWarnings();
+    }
+
+    // The text was cut at kMaxScriptBytes.
+    void Cut() {
+        Report(ProblemKind::EarlyEnd, Severity::Warning, token_.word,
+               "The checker reads no further than the first 4 GiB of the file");
     }
 
 private:
@@ -297,7 +292,7 @@ private:
             if (token_.nulBefore != kNone && !nulReported_) {
                 nulReported_ = true;
                 ScriptWord nul = token_.word;
-                nul.offset = token_.nulBefore;
+                nul.offset = static_cast<std::uint32_t>(token_.nulBefore);
                 nul.length = 1;
                 PlaceOf(nul);
                 EarlyEndProblem(nul, "a NUL byte");
@@ -825,7 +820,7 @@ private:
 
         if (token_.openComment != kNone) {
             ScriptWord comment = token_.word;
-            comment.offset = token_.openComment;
+            comment.offset = static_cast<std::uint32_t>(token_.openComment);
             comment.length = 2;
             PlaceOf(comment);
             Report(ProblemKind::UnclosedBlock, Severity::Error, comment,
@@ -890,11 +885,25 @@ private:
 
 } // namespace
 
+void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model) {
+    model.kind = kind;
+    model.bytes = bytes.substr(0, kMaxScriptBytes);
+    model.words.clear();
+    model.actions.clear();
+    model.events.clear();
+    model.blocks.clear();
+    model.problems.clear();
+    // About one word in 8 bytes; a model read again keeps its room.
+    model.words.reserve(model.bytes.size() / 8 + 16);
+    Reader reader(model);
+    reader.Run();
+    if (bytes.size() > kMaxScriptBytes)
+        reader.Cut();
+}
+
 ScriptModel ReadScript(std::string_view bytes, ScriptKind kind) {
     ScriptModel model;
-    model.kind = kind;
-    model.bytes = bytes;
-    Reader(model).Run();
+    ReadScript(bytes, kind, model);
     return model;
 }
 

@@ -20,13 +20,14 @@ std::uint64_t NameHash(std::string_view name);
 // The `classname`, `ainame`, `targetname` and `scriptname` of every entity of
 // a map, with lookups by name that ignore case as the game does.
 //
-// Built in one pass over the map's bytes (the bytes a MapLines holds): an
-// entity is a "{" ... "}" at the top level; its key lines are the quoted
-// pairs directly inside it, `"key" "value"` with any blanks around and
-// between them; keys compare ignoring case. Brushes and patches (braces
-// nested inside an entity) are passed over by searching for their braces,
-// which stand first on their lines as map editors write them. Comments
-// ("//" to the end of the line) are skipped; CR LF, CR and LF all end lines.
+// Built in one pass over the map's bytes (the bytes a MapLines holds), as
+// map editors write them: every brace and key line on a line of its own.
+// An entity is a "{" ... "}" at the top level; its key lines are the quoted
+// pairs directly inside it, `"key" "value"`, with any blanks and tabs before
+// and between; keys compare ignoring case. Braces nested inside an entity
+// (brushes, patches) are counted and their contents passed over. Only a
+// brace or quote that stands first on its line counts, so comments, plane
+// lines and texture names change nothing. CR LF, CR and LF all end lines.
 //
 // The index owns copies of the names it holds: it does not depend on the
 // bytes once built.
@@ -64,17 +65,25 @@ private:
         std::size_t offset = 0;
         Text values[kKeyCount];
     };
-    // One value of one key of one entity; the lookup tables point here.
+    static constexpr std::uint32_t kEnd = 0xffffffffu;
+    // One value of one key of one entity; the values equal by NamesEqual
+    // are chained, in map order.
     struct Entry {
         std::uint64_t hash;
         Text text;
         std::uint32_t entity;
+        std::uint32_t next = kEnd;
     };
+    // Open addressing over the distinct values: a slot holds the first
+    // entry of its value + 1, or 0 when free.
     struct Table {
-        std::vector<Entry> entries;       // in map order
-        std::vector<std::uint32_t> slots; // entry + 1, 0 when free
+        std::vector<Entry> entries; // in map order
+        std::vector<std::uint32_t> slots;
     };
 
+    // The first entry whose value equals `name`, or kEnd.
+    std::uint32_t FirstEntry(const Table& table, std::string_view name) const;
+    class Builder;
     std::string_view View(Text text) const {
         return std::string_view(names_).substr(text.offset, text.length);
     }
