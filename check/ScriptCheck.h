@@ -24,7 +24,9 @@ class EntityIndex;
 // reported: the game's versions differ in them.
 //
 // Names, events and actions compare ignoring case (NamesEqual). Pure and
-// thread-safe: it reads only its arguments.
+// thread-safe: it reads only its arguments. Each calling thread keeps the
+// room of the two models it reads into for its next call, which spares the
+// allocations of checking again after every edit.
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map);
 

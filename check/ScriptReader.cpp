@@ -24,7 +24,6 @@
 #include "scan/EntityIndex.h"
 
 #include <array>
-#include <cstring>
 
 namespace velmo {
 
@@ -225,7 +224,7 @@ enum class Mode : std::uint8_t { Top, AfterName, Events, Header, Actions, Attrib
 
 class Reader {
 public:
-    Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {}
+    explicit Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {}
 
     void Run() {
         Advance();
