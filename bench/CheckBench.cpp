@@ -1,0 +1,252 @@
+// Speed of the script checker and of the map entity index.
+//
+// The checker: a generated script pair of about 1 MB, read and checked with
+// and without its map, against the colouring tokenizer on the same bytes;
+// then a pair of 100,000 lines, the size the editor checks after a pause in
+// typing. The index: built on the 100 MB benchmark map, side by side with
+// the Open Map command's reading and scanning of the same bytes.
+
+#include "bench/MapGenerator.h"
+#include "check/ScriptCheck.h"
+#include "editing/ScriptTokenizer.h"
+#include "scan/EntityIndex.h"
+#include "scan/MapLines.h"
+#include "scan/MapScanner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Best(int runs, const std::function<void()>& work) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        work();
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// A level's pair as authors write them: an AI block per character with
+// attributes and events, the player's trigger events, a level script with
+// a block per scripted entity; triggers and alertentity name each other
+// and the map, comments and quoted words here and there. Also the map that
+// names them.
+struct GeneratedPair {
+    std::string ai;
+    std::string level;
+    std::string map;
+};
+
+GeneratedPair Generate(std::size_t aiBytes, std::size_t levelBytes) {
+    std::mt19937 random(11);
+    auto number = [&](int below) { return std::to_string(random() % below); };
+    GeneratedPair pair;
+    pair.ai = "//\n// Ai Script Level\n// generated.map\n//\n\nplayer\n{\n\tspawn\n\t{\n\t\t"
+              "giveweapon weapon_luger\n\t}\n";
+    for (int t = 0; t < 60; ++t)
+        pair.ai += "\n\ttrigger objective" + std::to_string(t) + "\n\t{\n\t\tobjectivemet " +
+                   std::to_string(t) + "\n\t\tprint \"Objective " + std::to_string(t) +
+                   " reached\"\n\t}\n";
+    pair.ai += "}\n";
+    int characters = 0;
+    while (pair.ai.size() < aiBytes) {
+        const std::string name = "soldier" + std::to_string(characters++);
+        pair.map += "{\n\"ainame\" \"" + name + "\"\n\"classname\" \"ai_soldier\"\n}\n";
+        pair.ai += "\n// " + name + " guards the gate\n" + name + "\n{\n\tattributes\n\t{\n";
+        pair.ai += "\t\taim_skill 0." + number(10) + "\n\t\tstarting_health " + number(200) +
+                   "\n\t\ttactical 0." + number(10) + "\n\t}\n\n\tspawn\n\t{\n";
+        for (int a = random() % 6 + 2; a > 0; --a)
+            pair.ai += "\t\twalktomarker " + name + "_spot" + number(20) + "\n";
+        pair.ai += "\t}\n\n\ttrigger alarm\n\t{\n\t\truntomarker " + name +
+                   "_alarm\n\t\talertentity door" + number(50) + "\n\t\ttrigger mover" +
+                   number(40) + " go\n\t}\n";
+        pair.ai += "\n\tpain 30\n\t{\n\t\tplayanim clipboard both 500 /* a short one */\n\t}\n";
+        pair.ai += "\n\tdeath\n\t{\n\t\ttrigger player objective" + number(60) + "\n\t}\n}\n";
+    }
+    for (int d = 0; d < 50; ++d)
+        pair.map +=
+            "{\n\"targetname\" \"door" + std::to_string(d) + "\"\n\"classname\" \"func_door\"\n}\n";
+    int movers = 0;
+    while (pair.level.size() < levelBytes) {
+        const std::string name = "mover" + std::to_string(movers++);
+        pair.map += "{\n\"scriptname\" \"" + name + "\"\n\"classname\" \"script_mover\"\n}\n";
+        pair.level += "\n" + name + "\n{\n\tspawn\n\t{\n\t\twait " + number(500) +
+                      "\n\t}\n\n\ttrigger go\n\t{\n";
+        for (int a = random() % 5 + 2; a > 0; --a)
+            pair.level +=
+                "\t\tgotomarker " + name + "_path" + number(9) + " " + number(400) + " wait\n";
+        pair.level += "\t\ttrigger soldier" + std::to_string(random() % characters) +
+                      " alarm\n\t\talertentity door" + number(50) + "\n\t}\n}\n";
+    }
+    return pair;
+}
+
+std::vector<std::string_view> SplitLines(const std::string& text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::size_t CountLines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void CheckerSpeed() {
+    constexpr int kRuns = 20;
+    const GeneratedPair pair = Generate(600 * 1000, 400 * 1000);
+    const velmo::EntityIndex map = velmo::EntityIndex::Build(pair.map);
+    const double megabytes = static_cast<double>(pair.ai.size() + pair.level.size()) / 1e6;
+    std::size_t problems = 0, mapProblems = 0;
+    const double read = Best(kRuns, [&] {
+        const velmo::ScriptModel ai = velmo::ReadScript(pair.ai, velmo::ScriptKind::Ai);
+        const velmo::ScriptModel level = velmo::ReadScript(pair.level, velmo::ScriptKind::Level);
+        problems = ai.words.size() + level.words.size();
+    });
+    velmo::ScriptModel aiModel, levelModel;
+    const double reread = Best(kRuns, [&] {
+        velmo::ReadScript(pair.ai, velmo::ScriptKind::Ai, aiModel);
+        velmo::ReadScript(pair.level, velmo::ScriptKind::Level, levelModel);
+    });
+    const std::size_t words = problems;
+    const double check =
+        Best(kRuns, [&] { problems = velmo::CheckPair(pair.ai, pair.level, nullptr).size(); });
+    const double checkMap =
+        Best(kRuns, [&] { mapProblems = velmo::CheckPair(pair.ai, pair.level, &map).size(); });
+
+    const velmo::ScriptTokenizer& tokenizer = velmo::ScriptTokenizer::builtIn();
+    std::vector<velmo::Token> tokens;
+    const std::vector<std::string_view> aiLines = SplitLines(pair.ai);
+    const std::vector<std::string_view> levelLines = SplitLines(pair.level);
+    const double colour = Best(kRuns, [&] {
+        velmo::RangeState state = velmo::RangeState::Main;
+        for (const std::string_view line : aiLines)
+            state = tokenizer.tokenizeLine(line, state, tokens);
+        state = velmo::RangeState::Main;
+        for (const std::string_view line : levelLines)
+            state = tokenizer.tokenizeLine(line, state, tokens);
+    });
+
+    std::printf(
+        "Checker on a generated pair of %.2f MB (%zu + %zu lines, %zu words), best of %d:\n",
+        megabytes, CountLines(pair.ai), CountLines(pair.level), words, kRuns);
+    std::printf("  reading both files into new models: %.2f ms (%.0f MB/s)\n", read,
+                megabytes / read * 1e3);
+    std::printf("  reading both files into models read before: %.2f ms (%.0f MB/s)\n", reread,
+                megabytes / reread * 1e3);
+    std::printf("  CheckPair (reading and checks, its models kept between calls) without a map: "
+                "%.2f ms (%.0f MB/s), %zu problems\n",
+                check, megabytes / check * 1e3, problems);
+    std::printf("  CheckPair with the map (%zu entities): %.2f ms (%.0f MB/s), %zu problems\n",
+                map.size(), checkMap, megabytes / checkMap * 1e3, mapProblems);
+    std::printf("  the colouring tokenizer on the same lines: %.2f ms (%.0f MB/s)\n", colour,
+                megabytes / colour * 1e3);
+    std::printf("  target: under 10 ms, at least 100 MB/s\n");
+
+    // The editor checks the whole pair after a pause in typing.
+    const GeneratedPair typed = Generate(2000 * 1000, 1000 * 1000);
+    const auto firstLines = [](const std::string& text, std::size_t count) {
+        std::size_t end = 0;
+        for (std::size_t line = 0; line < count && end < text.size(); ++line)
+            end = text.find('\n', end) + 1;
+        return text.substr(0, end);
+    };
+    const std::string ai = firstLines(typed.ai, 60000);
+    const std::string level = firstLines(typed.level, 40000);
+    const double pause = Best(kRuns, [&] { velmo::CheckPair(ai, level, &map); });
+    std::printf("CheckPair with the map on a pair of %zu + %zu lines (%.2f MB): %.2f ms\n",
+                CountLines(ai), CountLines(level),
+                static_cast<double>(ai.size() + level.size()) / 1e6, pause);
+}
+
+class NullFrontEnd : public velmo::ScanFrontEnd {
+public:
+    velmo::MapLines lines;
+    std::vector<std::string> triggers;
+    std::vector<std::string> ais;
+
+    velmo::MapLines& LineList() override { return lines; }
+    std::vector<std::string>& TriggerList() override { return triggers; }
+    std::vector<std::string>& AiList() override { return ais; }
+    void PumpMessages() override {}
+};
+
+void IndexSpeed() {
+    constexpr int kRuns = 5;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("velmo-check-bench-" + std::to_string(::getpid()) + ".map");
+    {
+        const std::string map = velmo::bench::MapGenerator(1).Generate(1.0);
+        std::ofstream(path, std::ios::binary).write(map.data(), static_cast<long>(map.size()));
+    }
+    velmo::MapLines lines = velmo::ReadMapLines(path.string()); // warms the page cache
+    const double load = Best(kRuns, [&] { lines = velmo::ReadMapLines(path.string()); });
+    NullFrontEnd frontEnd;
+    const double scan = Best(kRuns, [&] {
+        frontEnd = NullFrontEnd();
+        frontEnd.lines = lines;
+        velmo::MapScanner(frontEnd).ScanMap();
+    });
+    velmo::EntityIndex index;
+    const double build = Best(kRuns, [&] { index = velmo::EntityIndex::Build(lines.Bytes()); });
+    // What reading every byte once costs at the least: a search for a byte
+    // the map does not hold.
+    const void* nowhere = nullptr;
+    const double floor = Best(
+        kRuns, [&] { nowhere = std::memchr(lines.Bytes().data(), '\x01', lines.Bytes().size()); });
+    std::filesystem::remove(path);
+
+    std::printf("Entity index of the benchmark map (%.1f MB, %zu lines, mapped), best of %d:\n",
+                static_cast<double>(lines.Bytes().size()) / 1e6, lines.size(), kRuns);
+    std::printf(
+        "  Open Map: ReadMapLines %.1f ms + ScanMap %.1f ms = %.1f ms (%zu triggers, %zu AIs)\n",
+        load, scan, load + scan, frontEnd.triggers.size(), frontEnd.ais.size());
+    std::printf(
+        "  EntityIndex::Build on the same bytes: %.1f ms, %zu entities: %.2f of the Open Map "
+        "scan (target: at most 0.5)\n",
+        build, index.size(), build / (load + scan));
+    std::printf("  for comparison, memchr over the same bytes: %.1f ms%s\n", floor,
+                nowhere ? " (found a byte)" : "");
+}
+
+} // namespace
+
+// With an argument "checker" or "index", runs that part alone; "write
+// FOLDER" writes the generated pair and its map there (generated.ai,
+// generated.script, generated.map) for trying velmo-check on them.
+int main(int argc, char** argv) {
+    const std::string part = argc > 1 ? argv[1] : "";
+    if (part == "write" && argc > 2) {
+        const GeneratedPair pair = Generate(600 * 1000, 400 * 1000);
+        const std::filesystem::path folder = argv[2];
+        std::ofstream(folder / "generated.ai", std::ios::binary) << pair.ai;
+        std::ofstream(folder / "generated.script", std::ios::binary) << pair.level;
+        std::ofstream(folder / "generated.map", std::ios::binary) << pair.map;
+        return 0;
+    }
+    if (part.empty() || part == "checker")
+        CheckerSpeed();
+    if (part.empty() || part == "index")
+        IndexSpeed();
+    return 0;
+}

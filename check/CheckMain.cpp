@@ -1,0 +1,216 @@
+// velmo-check [--map FILE.map] FILE...
+//
+// Checks the script pairs that the files given belong to and prints the
+// problems of both files of each pair, one line each, as editors and build
+// tools read them:
+//   PATH:LINE:COLUMN: error: MESSAGE
+//   PATH:LINE:COLUMN: warning: MESSAGE
+// A file's partner is the file beside it with the other extension (".ai",
+// ".script"); a partner that does not exist counts as empty. The map is the
+// ".map" beside the pair's ".ai" file when there is one, or the one --map
+// names. A pair named twice is checked once.
+//
+// Exit status: 0 without errors, 1 with errors, 2 when a file or the map
+// cannot be read (the message, with the path and the system's reason, goes
+// to standard error) or the command line is wrong.
+
+#include "check/ScriptCheck.h"
+#include "core/Failure.h"
+#include "core/FileBytes.h"
+#include "core/ScriptPair.h"
+#include "scan/EntityIndex.h"
+#include "scan/MapLines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velmo-check [--map FILE.map] FILE...\n"
+    "Checks the script pairs (.ai and .script) that the files belong to, as the game\n"
+    "reads them, and prints each problem as PATH:LINE:COLUMN: error|warning: MESSAGE.\n"
+    "\n"
+    "A file's partner is the file beside it with the other extension. The map, whose\n"
+    "names the checks of trigger and alertentity use, is the .map file beside the\n"
+    "pair, or FILE.map for every pair with --map.\n"
+    "\n"
+    "  --map FILE.map  check every pair against this map\n"
+    "  --help          show this help\n"
+    "\n"
+    "Exit status: 0 without errors, 1 when there are errors, 2 when a file cannot be\n"
+    "read or the command line is wrong.\n";
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return velmo::NamesEqual(a, b);
+}
+
+struct Pair {
+    std::string aiPath;
+    std::string levelPath;
+    bool aiNamed = false;
+    bool levelNamed = false;
+};
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "velmo-check: %s\n", message.c_str());
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// The file's bytes; a partner that does not exist is empty. Nothing when it
+// cannot be read (said on standard error).
+std::optional<std::string> ReadScriptFile(const std::string& path, bool named) {
+    if (!named && !Exists(path))
+        return std::string();
+    try {
+        return velmo::ReadFileBytes(path);
+    } catch (const velmo::Failure& failure) {
+        Complain(failure.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<velmo::EntityIndex> ReadMap(const std::string& path) {
+    try {
+        const velmo::MapLines lines = velmo::ReadMapLines(path);
+        return velmo::EntityIndex::Build(lines.Bytes());
+    } catch (const velmo::Failure& failure) {
+        Complain(failure.what());
+        return std::nullopt;
+    }
+}
+
+void Print(std::string& out, const std::string& path, const velmo::ScriptProblem& problem) {
+    out += path;
+    out += ':';
+    out += std::to_string(problem.line);
+    out += ':';
+    out += std::to_string(problem.column);
+    out += problem.severity == velmo::Severity::Error ? ": error: " : ": warning: ";
+    out += problem.message;
+    out += '\n';
+}
+
+std::string PairKey(const std::string& aiPath) {
+    std::error_code ignored;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(aiPath, ignored);
+    return canonical.empty() ? std::filesystem::path(aiPath).lexically_normal().string()
+                             : canonical.string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> mapPath;
+    std::vector<std::string> files;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && (argument == "--help" || argument == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--map") {
+            if (i + 1 == argc) {
+                Complain("--map needs a file");
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            mapPath = argv[++i];
+        } else if (options && argument.starts_with("--map=")) {
+            mapPath = argument.substr(6);
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            Complain("unknown option " + argument);
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.empty()) {
+        Complain("no file to check");
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    int status = 0;
+    std::vector<Pair> pairs;
+    std::vector<std::string> keys;
+    for (const std::string& file : files) {
+        const std::string_view extension = velmo::ExtensionOf(file);
+        Pair pair;
+        if (EqualIgnoringCase(extension, ".ai")) {
+            pair = {file, velmo::ReplaceExtension(file, ".script"), true, false};
+        } else if (EqualIgnoringCase(extension, ".script")) {
+            pair = {velmo::ReplaceExtension(file, ".ai"), file, false, true};
+        } else {
+            Complain(file + ": not an AI script (.ai) or a level script (.script)");
+            status = 2;
+            continue;
+        }
+        const std::string key = PairKey(pair.aiPath);
+        std::size_t known = 0;
+        while (known < keys.size() && keys[known] != key)
+            ++known;
+        if (known < keys.size()) {
+            pairs[known].aiNamed = pairs[known].aiNamed || pair.aiNamed;
+            pairs[known].levelNamed = pairs[known].levelNamed || pair.levelNamed;
+            continue;
+        }
+        keys.push_back(key);
+        pairs.push_back(pair);
+    }
+
+    std::optional<velmo::EntityIndex> sharedMap;
+    if (mapPath) {
+        sharedMap = ReadMap(*mapPath);
+        if (!sharedMap)
+            return 2;
+    }
+
+    std::string out;
+    for (const Pair& pair : pairs) {
+        const std::optional<std::string> ai = ReadScriptFile(pair.aiPath, pair.aiNamed);
+        const std::optional<std::string> level = ReadScriptFile(pair.levelPath, pair.levelNamed);
+        if (!ai || !level) {
+            status = 2;
+            continue;
+        }
+        std::optional<velmo::EntityIndex> besideMap;
+        const velmo::EntityIndex* map = sharedMap ? &*sharedMap : nullptr;
+        if (!sharedMap) {
+            const std::string path = velmo::ReplaceExtension(pair.aiPath, ".map");
+            if (Exists(path)) {
+                besideMap = ReadMap(path);
+                if (!besideMap) {
+                    status = 2;
+                    continue;
+                }
+                map = &*besideMap;
+            }
+        }
+        const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(*ai, *level, map);
+        for (const velmo::ScriptProblem& problem : problems) {
+            Print(out, problem.file == velmo::ScriptKind::Ai ? pair.aiPath : pair.levelPath,
+                  problem);
+            if (problem.severity == velmo::Severity::Error && status == 0)
+                status = 1;
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    }
+    std::fflush(stdout);
+    return status;
+}

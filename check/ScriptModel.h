@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// Which file of a script pair a text is: the AI script (".ai") or the level
+// script (".script"). Only the AI script has `attributes` events.
+enum class ScriptKind : std::uint8_t { Ai, Level };
+
+enum class Severity : std::uint8_t { Warning, Error };
+
+// What a problem is about, for callers that treat kinds apart (the message
+// says it in words).
+enum class ProblemKind : std::uint8_t {
+    // Errors: the game stops loading the level.
+    UnclosedBlock,     // at the block's name (or the word that closes nothing)
+    UnclosedEvent,     // at the event header's first word
+    BlockWithoutBody,  // a block name is the file's last word
+    EventWithoutOpen,  // an event header runs into a "}" before its "{"
+    OpenAmongActions,  // a "{" where an action or its words stand
+    CloseWithoutBlock, // a "}" where a block name is expected
+    OpenWithoutName,   // a "{" where a block name is expected
+    EndInsideBlock,    // the game's reading ends (NUL, "", a long word) inside a block
+    TriggerArguments,  // `trigger` with fewer than two arguments
+    // Warnings.
+    NameWithoutOpen,      // a block name not followed by "{"
+    TooManyActions,       // 64 actions in one event
+    TooManyEvents,        // more than 64 events in one block
+    EarlyEnd,             // the game reads no further (NUL, "", a long word) between blocks,
+                          // or the checker (a text of 4 GiB or more)
+    OpenInAttributes,     // a "{" inside attributes, skipped by the game
+    RepeatedBlock,        // a second block of a name, which never runs
+    RepeatedEvent,        // a second event of a header in a block, which never runs
+    BraceWithMore,        // a brace word with more after the brace ("{7")
+    MissingTriggerEvent,  // `trigger NAME EVENT`: block NAME has no event `trigger EVENT`
+    UnknownTriggerTarget, // `trigger NAME`: no block and no map entity of that name
+    UnknownAlertTarget,   // `alertentity NAME`: no map entity of that name
+};
+
+// One problem of one file of a pair, about one word: its place (1-based
+// line and column in bytes, whatever the line ends) and its bytes.
+struct ScriptProblem {
+    ScriptKind file = ScriptKind::Ai;
+    Severity severity = Severity::Error;
+    ProblemKind kind = ProblemKind::UnclosedBlock;
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    std::size_t offset = 0; // first byte of the word in the file
+    std::size_t length = 0; // bytes of the word (0 for a place after the last word)
+    std::string message;    // the file's own bytes where it quotes words
+};
+
+inline constexpr std::uint32_t kNoWord = 0xffffffffu;
+
+// A word as the game reads it, with its place in the file. A quoted word's
+// place includes its quotes; its text is what lies between them.
+struct ScriptWord {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t line = 1;   // 1-based
+    std::uint32_t column = 1; // 1-based, in bytes
+    std::uint8_t flags = 0;
+
+    static constexpr std::uint8_t kQuoted = 1;      // in double quotes
+    static constexpr std::uint8_t kUnclosed = 2;    // its closing quote is missing
+    static constexpr std::uint8_t kLineStart = 4;   // a line break stands before it
+    static constexpr std::uint8_t kOpenBrace = 8;   // counts as "{" (its first byte is "{")
+    static constexpr std::uint8_t kCloseBrace = 16; // counts as "}"
+
+    bool Quoted() const { return flags & kQuoted; }
+    bool StartsLine() const { return flags & kLineStart; }
+    bool IsOpen() const { return flags & kOpenBrace; }
+    bool IsClose() const { return flags & kCloseBrace; }
+};
+
+// An action: its word and its arguments, the rest of the words of its line
+// (a line break inside a quoted word or a /* */ comment does not end the
+// line). In an `attributes` event the items are the attribute lines, a name
+// and its values.
+struct ScriptAction {
+    std::uint32_t firstWord = 0; // the action's own word; the arguments follow
+    std::uint32_t wordCount = 0;
+};
+
+// An event: its header words, its braces (kNoWord where the file lacks one)
+// and its actions.
+struct ScriptEvent {
+    std::uint32_t firstHeaderWord = 0;
+    std::uint32_t headerWordCount = 0;
+    std::uint32_t open = kNoWord;
+    std::uint32_t close = kNoWord;
+    std::uint32_t firstAction = 0;
+    std::uint32_t actionCount = 0;
+    bool attributes = false; // an AI's `attributes`: attribute lines, not actions
+};
+
+// A block: its name (kNoWord for a "{" that stands where a name should),
+// its braces (kNoWord where the file lacks one) and its events.
+struct ScriptBlock {
+    std::uint32_t name = kNoWord;
+    std::uint32_t open = kNoWord;
+    std::uint32_t close = kNoWord;
+    std::uint32_t firstEvent = 0;
+    std::uint32_t eventCount = 0;
+};
+
+// A script file as the game reads it, read in one pass: its blocks, each
+// block's events with their headers and each event's actions with their
+// arguments, all with their places, and the structure problems found on the
+// way. After a mistake that stops the game the reading goes on as the file
+// was meant (an unclosed block closed before the next block's name, a
+// missing "{" put after the header's first line, ...), so a mistake gives
+// one problem and the rest of the file is still read.
+//
+// Plain data: the blocks, events and actions refer to the words by index.
+// `bytes` is the text the model was read from; it must outlive the model's
+// use of Text().
+struct ScriptModel {
+    ScriptKind kind = ScriptKind::Ai;
+    std::string_view bytes;
+    std::vector<ScriptWord> words;
+    std::vector<ScriptAction> actions;
+    std::vector<ScriptEvent> events;
+    std::vector<ScriptBlock> blocks;
+    std::vector<ScriptProblem> problems; // in reading order
+
+    // The word as the game reads it (a quoted word without its quotes).
+    std::string_view Text(const ScriptWord& word) const {
+        if (!word.Quoted())
+            return bytes.substr(word.offset, word.length);
+        const std::size_t closing = (word.flags & ScriptWord::kUnclosed) ? 0 : 1;
+        return bytes.substr(word.offset + 1, word.length - 1 - closing);
+    }
+    std::string_view Text(std::uint32_t word) const { return Text(words[word]); }
+    // The word as the file writes it (quotes included).
+    std::string_view Source(const ScriptWord& word) const {
+        return bytes.substr(word.offset, word.length);
+    }
+
+    std::span<const ScriptEvent> Events(const ScriptBlock& block) const {
+        return std::span(events).subspan(block.firstEvent, block.eventCount);
+    }
+    std::span<const ScriptAction> Actions(const ScriptEvent& event) const {
+        return std::span(actions).subspan(event.firstAction, event.actionCount);
+    }
+    std::span<const ScriptWord> Header(const ScriptEvent& event) const {
+        return std::span(words).subspan(event.firstHeaderWord, event.headerWordCount);
+    }
+    std::span<const ScriptWord> Words(const ScriptAction& action) const {
+        return std::span(words).subspan(action.firstWord, action.wordCount);
+    }
+};
+
+// The longest text read: places are 32-bit numbers. A longer text is read
+// up to this length, with a warning at its end.
+inline constexpr std::size_t kMaxScriptBytes = 0xffffffffu - 1;
+
+// Reads a script file's bytes.
+ScriptModel ReadScript(std::string_view bytes, ScriptKind kind);
+// The same into `model`, whose room is used again: a caller that reads
+// often keeps its model and spares the allocations.
+void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model);
+
+} // namespace velmo

@@ -1,0 +1,909 @@
+// Reads a script file as the game reads it.
+//
+// Words: bytes 0-32 and bytes above 127 separate words (the game reads bytes
+// as signed values, so those are blanks to it); "//" starts a comment to the
+// end of the line and "/*" one to the next "*/", both only where a word
+// would start; a word that starts with a double quote runs to the next
+// double quote, blanks and line breaks included. A word counts as a brace
+// when its first byte (inside the quotes for a quoted word) is one. The
+// game's reading ends at a NUL byte, at an empty quoted word and at an
+// unquoted word of 1024 bytes or more.
+//
+// Structure: NAME [{] EVENT-HEADER { ACTION-LINES } ... }. A "{" where an
+// event should start is ignored, like the one after the name. An action is
+// the first word on a line with the rest of the line's words as its
+// arguments; a "}" among the arguments is one of them, a "{" there stops
+// the game. The AI script's `attributes` hold words up to the first "}",
+// skipping any "{".
+//
+// Lines end at LF, CR LF and a lone CR, for the line numbers as for the
+// action lines.
+
+#include "check/ScriptModel.h"
+#include "check/Words.h"
+#include "scan/EntityIndex.h"
+
+#include <array>
+
+namespace velmo {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// An unquoted word this long ends the game's reading.
+constexpr std::size_t kLongWord = 1024;
+
+enum class EarlyEnd : std::uint8_t { None, NulByte, EmptyQuote, LongWord };
+
+struct Token {
+    ScriptWord word;
+    bool eof = false;
+    EarlyEnd early = EarlyEnd::None; // the word itself ends the game's reading
+    std::size_t nulBefore = kNone;   // a NUL byte among the bytes passed over before it
+    std::size_t openComment = kNone; // (at the end) a "/*" that is never closed
+};
+
+enum ByteClass : std::uint8_t { kBlank, kNul, kLf, kCr, kSlash, kQuote, kWordByte };
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c)
+        classes[c] = c > 32 && c < 128 ? kWordByte : kBlank;
+    classes[0] = kNul;
+    classes['\n'] = kLf;
+    classes['\r'] = kCr;
+    classes['/'] = kSlash;
+    classes['"'] = kQuote;
+    return classes;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+std::uint8_t ClassOf(char c) {
+    return kClasses[static_cast<unsigned char>(c)];
+}
+
+class Tokenizer {
+public:
+    explicit Tokenizer(std::string_view bytes) : data_(bytes.data()), size_(bytes.size()) {}
+
+    Token Next() {
+        Token token;
+        bool lineBreak = first_;
+        first_ = false;
+        for (;;) {
+            if (at_ == size_) {
+                token.eof = true;
+                token.openComment = openComment_;
+                token.word = Place(at_, 0, lineBreak);
+                return token;
+            }
+            switch (ClassOf(data_[at_])) {
+            case kBlank:
+                ++at_;
+                while (at_ < size_ && ClassOf(data_[at_]) == kBlank)
+                    ++at_;
+                continue;
+            case kNul:
+                if (token.nulBefore == kNone)
+                    token.nulBefore = at_;
+                ++at_;
+                continue;
+            case kLf:
+            case kCr:
+                PassLineEnd();
+                lineBreak = true;
+                continue;
+            case kSlash:
+                if (at_ + 1 < size_ && data_[at_ + 1] == '/') {
+                    at_ += 2;
+                    while (at_ < size_ && data_[at_] != '\n' && data_[at_] != '\r') {
+                        if (data_[at_] == '\0' && token.nulBefore == kNone)
+                            token.nulBefore = at_;
+                        ++at_;
+                    }
+                    continue;
+                }
+                if (at_ + 1 < size_ && data_[at_ + 1] == '*') {
+                    PassBlockComment(token);
+                    continue;
+                }
+                break;
+            case kQuote:
+                return Quoted(token, lineBreak);
+            default:
+                break;
+            }
+            return Unquoted(token, lineBreak);
+        }
+    }
+
+private:
+    ScriptWord Place(std::size_t offset, std::size_t length, bool lineBreak) const {
+        ScriptWord word;
+        word.offset = static_cast<std::uint32_t>(offset);
+        word.length = static_cast<std::uint32_t>(length);
+        word.line = line_;
+        word.column = static_cast<std::uint32_t>(offset - lineStart_ + 1);
+        word.flags = lineBreak ? ScriptWord::kLineStart : 0;
+        return word;
+    }
+
+    // Passes the line end at at_ (CR LF counts once).
+    void PassLineEnd() {
+        if (data_[at_] == '\r' && at_ + 1 < size_ && data_[at_ + 1] == '\n')
+            ++at_;
+        ++at_;
+        ++line_;
+        lineStart_ = at_;
+    }
+
+    // A "/*" comment: its line breaks count for the places of later words but
+    // do not end an action's line.
+    void PassBlockComment(Token& token) {
+        const std::size_t start = at_;
+        at_ += 2;
+        while (at_ < size_) {
+            const char c = data_[at_];
+            if (c == '*' && at_ + 1 < size_ && data_[at_ + 1] == '/') {
+                at_ += 2;
+                return;
+            }
+            if (c == '\n' || c == '\r') {
+                PassLineEnd();
+                continue;
+            }
+            if (c == '\0' && token.nulBefore == kNone)
+                token.nulBefore = at_;
+            ++at_;
+        }
+        openComment_ = start;
+    }
+
+    Token& Quoted(Token& token, bool lineBreak) {
+        token.word = Place(at_, 0, lineBreak);
+        token.word.flags |= ScriptWord::kQuoted;
+        const std::size_t start = at_;
+        ++at_;
+        bool nul = false;
+        while (at_ < size_ && data_[at_] != '"') {
+            const char c = data_[at_];
+            if (c == '\n' || c == '\r') {
+                PassLineEnd();
+                continue;
+            }
+            nul = nul || c == '\0';
+            ++at_;
+        }
+        std::size_t inside = at_ - start - 1;
+        if (at_ < size_)
+            ++at_;
+        else
+            token.word.flags |= ScriptWord::kUnclosed;
+        token.word.length = static_cast<std::uint32_t>(at_ - start);
+        if (inside == 0)
+            token.early = EarlyEnd::EmptyQuote;
+        else if (nul)
+            token.early = EarlyEnd::NulByte;
+        if (inside > 0) {
+            const char first = data_[start + 1];
+            if (first == '{')
+                token.word.flags |= ScriptWord::kOpenBrace;
+            else if (first == '}')
+                token.word.flags |= ScriptWord::kCloseBrace;
+        }
+        return token;
+    }
+
+    Token& Unquoted(Token& token, bool lineBreak) {
+        const std::size_t start = at_;
+        ++at_;
+        while (at_ < size_ && ClassOf(data_[at_]) >= kSlash)
+            ++at_;
+        token.word = Place(start, at_ - start, lineBreak);
+        if (data_[start] == '{')
+            token.word.flags |= ScriptWord::kOpenBrace;
+        else if (data_[start] == '}')
+            token.word.flags |= ScriptWord::kCloseBrace;
+        if (token.word.length >= kLongWord)
+            token.early = EarlyEnd::LongWord;
+        return token;
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    std::uint32_t line_ = 1;
+    std::size_t lineStart_ = 0;
+    bool first_ = true;
+    std::size_t openComment_ = kNone;
+};
+
+// Where the reading is: between blocks, after a block's name, where an event
+// should start, in an event's header, among its actions, among attributes.
+enum class Mode : std::uint8_t { Top, AfterName, Events, Header, Actions, Attributes };
+
+class Reader {
+public:
+    explicit Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {}
+
+    void Run() {
+        Advance();
+        while (!token_.eof) {
+            switch (mode_) {
+            case Mode::Top:
+                OnTop();
+                break;
+            case Mode::AfterName:
+                OnAfterName();
+                break;
+            case Mode::Events:
+                OnEvents();
+                break;
+            case Mode::Header:
+                OnHeader();
+                break;
+            case Mode::Actions:
+                OnActions();
+                break;
+            case Mode::Attributes:
+                OnAttributes();
+                break;
+            }
+        }
+        AtEnd();
+        NameWithoutOpenWarnings();
+    }
+
+    // The text was cut at kMaxScriptBytes.
+    void Cut() {
+        Report(ProblemKind::EarlyEnd, Severity::Warning, token_.word,
+               "The checker reads no further than the first 4 GiB of the file");
+    }
+
+private:
+    // Per block, what the reading knows beyond the model.
+    struct BlockNotes {
+        bool noOpenWarning = true;         // a block name without "{" is worth a warning
+        std::uint32_t swallowed = kNoWord; // the last "}" read as an action's argument
+        bool endReported = false; // its mistake is reported: the end of the file adds nothing
+    };
+
+    ScriptBlock& Block() { return model_.blocks[block_]; }
+    ScriptEvent& Event() { return model_.events[event_]; }
+
+    std::uint32_t Push(const ScriptWord& word) {
+        model_.words.push_back(word);
+        return static_cast<std::uint32_t>(model_.words.size() - 1);
+    }
+
+    void Advance() {
+        for (;;) {
+            token_ = tokens_.Next();
+            if (token_.eof) {
+                // The game's reading ending early matters only when
+                // something follows; at the end the missing braces say it.
+                pending_.clear();
+                return;
+            }
+            for (ScriptProblem& problem : pending_)
+                model_.problems.push_back(std::move(problem));
+            pending_.clear();
+            if (token_.nulBefore != kNone && !nulReported_) {
+                nulReported_ = true;
+                ScriptWord nul = token_.word;
+                nul.offset = static_cast<std::uint32_t>(token_.nulBefore);
+                nul.length = 1;
+                PlaceOf(nul);
+                EarlyEndProblem(nul, "a NUL byte");
+            }
+            if (token_.early == EarlyEnd::None)
+                return;
+            if (token_.early == EarlyEnd::NulByte) {
+                if (!nulReported_) {
+                    nulReported_ = true;
+                    // Even as a block's name it is followed by the game's end.
+                    EarlyEndProblem(token_.word, "a NUL byte in " + Quote(Source(token_.word)),
+                                    true);
+                }
+                return;
+            }
+            const std::string what = token_.early == EarlyEnd::EmptyQuote
+                                         ? "the empty quoted word " + Quote(Source(token_.word))
+                                         : "a word of " + std::to_string(token_.word.length) +
+                                               " bytes (" + Quote(Source(token_.word)) + ")";
+            EarlyEndProblem(token_.word, what);
+            // Between blocks the word would be read as a name; it is left
+            // out.
+            if (mode_ != Mode::Top)
+                return;
+        }
+    }
+
+    // The line and column of a place found while passing blanks.
+    void PlaceOf(ScriptWord& word) const {
+        std::size_t lineStart = word.offset;
+        std::uint32_t linesBack = 0;
+        for (std::size_t at = token_.word.offset; at > word.offset;) {
+            --at;
+            const char c = model_.bytes[at];
+            if (c == '\n' ||
+                (c == '\r' && (at + 1 == model_.bytes.size() || model_.bytes[at + 1] != '\n')))
+                ++linesBack;
+        }
+        while (lineStart > 0 && model_.bytes[lineStart - 1] != '\n' &&
+               model_.bytes[lineStart - 1] != '\r')
+            --lineStart;
+        word.line = token_.word.line - linesBack;
+        word.column = static_cast<std::uint32_t>(word.offset - lineStart + 1);
+    }
+
+    void EarlyEndProblem(const ScriptWord& word, const std::string& what, bool inside = false) {
+        if (inside || mode_ != Mode::Top) {
+            const std::string where = mode_ == Mode::Top ? "right after this block name" : Where();
+            pending_.push_back(MakeProblem(ProblemKind::EndInsideBlock, Severity::Error, word,
+                                           Capitalised(what) +
+                                               ": the game reads no further, so for it the file "
+                                               "ends " +
+                                               where));
+        } else {
+            pending_.push_back(
+                MakeProblem(ProblemKind::EarlyEnd, Severity::Warning, word,
+                            Capitalised(what) + ": the game reads no further than this"));
+        }
+    }
+
+    static std::string Capitalised(std::string text) {
+        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+            text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        return text;
+    }
+
+    ScriptProblem MakeProblem(ProblemKind kind, Severity severity, const ScriptWord& word,
+                              std::string message) const {
+        ScriptProblem problem;
+        problem.file = model_.kind;
+        problem.severity = severity;
+        problem.kind = kind;
+        problem.line = word.line;
+        problem.column = word.column;
+        problem.offset = word.offset;
+        problem.length = word.length;
+        problem.message = std::move(message);
+        return problem;
+    }
+
+    void Report(ProblemKind kind, Severity severity, const ScriptWord& word, std::string message) {
+        model_.problems.push_back(MakeProblem(kind, severity, word, std::move(message)));
+    }
+
+    std::string_view Source(const ScriptWord& word) const { return model_.Source(word); }
+
+    std::string BlockName(const ScriptBlock& block) const {
+        if (block.name == kNoWord)
+            return "the block without a name on line " +
+                   std::to_string(model_.words[block.open].line);
+        return "block " + Quote(Source(model_.words[block.name]));
+    }
+
+    std::string EventName(const ScriptEvent& event) const {
+        return "event " + QuoteWords(model_, event.firstHeaderWord, event.headerWordCount);
+    }
+
+    // Where the reading stands, for a message: "inside event 'spawn' of
+    // block 'soldier1'".
+    std::string Where() const {
+        if (event_ != kNoWord &&
+            (mode_ == Mode::Actions || mode_ == Mode::Attributes || mode_ == Mode::Header))
+            return "inside " + EventName(model_.events[event_]) + " of " +
+                   BlockName(model_.blocks[block_]);
+        if (block_ != kNoWord)
+            return "inside " + BlockName(model_.blocks[block_]);
+        return "here";
+    }
+
+    void BraceWithMore(const ScriptWord& word) {
+        const std::string_view text = model_.Text(word);
+        if (text.size() <= 1)
+            return;
+        const char brace = word.IsOpen() ? '{' : '}';
+        Report(ProblemKind::BraceWithMore, Severity::Warning, word,
+               Quote(Source(word)) + " counts as '" + brace +
+                   "': the game ignores the rest of the word");
+    }
+
+    void OnTop() {
+        if (token_.word.IsClose()) {
+            Report(ProblemKind::CloseWithoutBlock, Severity::Error, token_.word,
+                   "'}' where a block name is expected: no block is open here, and the game "
+                   "stops reading");
+            Advance();
+            return;
+        }
+        if (token_.word.IsOpen()) {
+            OpenWithoutName();
+            return;
+        }
+        ScriptBlock block;
+        block.name = Push(token_.word);
+        block.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+        model_.blocks.push_back(block);
+        notes_.push_back({});
+        block_ = static_cast<std::uint32_t>(model_.blocks.size() - 1);
+        event_ = kNoWord;
+        mode_ = Mode::AfterName;
+        Advance();
+    }
+
+    // A "{" where a block name should be. Right after a block that a "}"
+    // closed at once after its name, that "}" was meant as the "{": the
+    // block goes on. Otherwise the "{" opens a block without a name.
+    void OpenWithoutName() {
+        if (!model_.blocks.empty()) {
+            ScriptBlock& last = model_.blocks.back();
+            if (last.name != kNoWord && last.open == kNoWord && last.eventCount == 0 &&
+                last.close == model_.words.size() - 1 && last.close == last.name + 1) {
+                const ScriptWord& close = model_.words[last.close];
+                Report(ProblemKind::OpenWithoutName, Severity::Error, close,
+                       "'}' right after the name of " + BlockName(last) +
+                           " ends the block at once, so the game finds the '{' on line " +
+                           std::to_string(token_.word.line) +
+                           " where a block name is expected and stops reading (is this '}' "
+                           "meant as '{'?)");
+                notes_.back().noOpenWarning = false;
+                model_.words.pop_back();
+                last.close = kNoWord;
+                last.open = Push(token_.word);
+                block_ = static_cast<std::uint32_t>(model_.blocks.size() - 1);
+                event_ = kNoWord;
+                mode_ = Mode::Events;
+                Advance();
+                return;
+            }
+        }
+        Report(ProblemKind::OpenWithoutName, Severity::Error, token_.word,
+               "'{' where a block name is expected: the game stops reading here");
+        ScriptBlock block;
+        block.open = Push(token_.word);
+        block.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+        model_.blocks.push_back(block);
+        notes_.push_back({});
+        notes_.back().endReported = true;
+        block_ = static_cast<std::uint32_t>(model_.blocks.size() - 1);
+        event_ = kNoWord;
+        mode_ = Mode::Events;
+        Advance();
+    }
+
+    void OnAfterName() {
+        mode_ = Mode::Events;
+        if (!token_.word.IsOpen())
+            return;
+        Block().open = Push(token_.word);
+        BraceWithMore(token_.word);
+        Advance();
+    }
+
+    void OnEvents() {
+        if (token_.word.IsClose()) {
+            Block().close = Push(token_.word);
+            BraceWithMore(token_.word);
+            mode_ = Mode::Top;
+            block_ = kNoWord;
+            event_ = kNoWord;
+            Advance();
+            return;
+        }
+        if (token_.word.IsOpen()) {
+            BraceWithMore(token_.word);
+            Advance();
+            return;
+        }
+        StartEvent(Push(token_.word), 1);
+        mode_ = Mode::Header;
+        Advance();
+    }
+
+    void StartEvent(std::uint32_t firstHeaderWord, std::uint32_t headerWordCount) {
+        ScriptEvent event;
+        event.firstHeaderWord = firstHeaderWord;
+        event.headerWordCount = headerWordCount;
+        event.firstAction = static_cast<std::uint32_t>(model_.actions.size());
+        model_.events.push_back(event);
+        ++Block().eventCount;
+        event_ = static_cast<std::uint32_t>(model_.events.size() - 1);
+        eventSwallowed_ = kNoWord;
+    }
+
+    // The event's "{" is read: its actions or attributes follow.
+    void OpenEvent(std::uint32_t open) {
+        ScriptEvent& event = Event();
+        event.open = open;
+        event.attributes = IsAttributes(event);
+        mode_ = event.attributes ? Mode::Attributes : Mode::Actions;
+        attributeLine_ = false;
+    }
+
+    bool IsAttributes(const ScriptEvent& event) const {
+        return model_.kind == ScriptKind::Ai && event.headerWordCount > 0 &&
+               NamesEqual(model_.Text(event.firstHeaderWord), "attributes");
+    }
+
+    void OnHeader() {
+        if (token_.word.IsOpen()) {
+            OpenEvent(Push(token_.word));
+            BraceWithMore(token_.word);
+            Advance();
+            return;
+        }
+        if (token_.word.IsClose()) {
+            HeaderWithoutOpen();
+            return;
+        }
+        Push(token_.word);
+        ++Event().headerWordCount;
+        Advance();
+    }
+
+    // The header ran into a "}": the event's "{" is missing. The header is
+    // taken to be its first line, the other lines its actions, and the "}"
+    // its end.
+    void HeaderWithoutOpen() {
+        ScriptEvent& event = Event();
+        const ScriptWord& first = model_.words[event.firstHeaderWord];
+        const std::uint32_t end = event.firstHeaderWord + event.headerWordCount;
+        std::uint32_t firstLineEnd = event.firstHeaderWord + 1;
+        while (firstLineEnd < end && !model_.words[firstLineEnd].StartsLine())
+            ++firstLineEnd;
+        std::string message =
+            "Event " +
+            QuoteWords(model_, event.firstHeaderWord, firstLineEnd - event.firstHeaderWord) +
+            " has no '{': the game reads " +
+            QuoteWords(model_, event.firstHeaderWord, event.headerWordCount) +
+            " as its header and stops at the '}' on line " + std::to_string(token_.word.line);
+        for (std::uint32_t w = event.firstHeaderWord; w < firstLineEnd; ++w) {
+            const std::string_view text = Source(model_.words[w]);
+            if (!model_.words[w].Quoted() && text.find('{') != std::string_view::npos) {
+                message += " (" + Quote(text) +
+                           " is one word: a '{' counts only as the first byte of a word)";
+                break;
+            }
+        }
+        Report(ProblemKind::EventWithoutOpen, Severity::Error, first, std::move(message));
+
+        std::uint32_t w = firstLineEnd;
+        event.headerWordCount = w - event.firstHeaderWord;
+        event.attributes = IsAttributes(event);
+        while (w < end) {
+            ScriptAction action{w, 1};
+            for (++w; w < end && !model_.words[w].StartsLine(); ++w)
+                ++action.wordCount;
+            model_.actions.push_back(action);
+            ++event.actionCount;
+        }
+        event.close = Push(token_.word);
+        mode_ = Mode::Events;
+        event_ = kNoWord;
+        Advance();
+    }
+
+    void OnActions() {
+        if (token_.word.IsClose()) {
+            Event().close = Push(token_.word);
+            BraceWithMore(token_.word);
+            mode_ = Mode::Events;
+            event_ = kNoWord;
+            Advance();
+            return;
+        }
+        if (token_.word.IsOpen()) {
+            OpenAmongActions(false);
+            Advance();
+            return;
+        }
+        ScriptAction action{Push(token_.word), 1};
+        NoteSwallowed(token_.word, action.firstWord);
+        model_.actions.push_back(action);
+        ++Event().actionCount;
+        Advance();
+        while (!token_.eof && !token_.word.StartsLine()) {
+            if (token_.word.IsOpen()) {
+                const bool astray = OpenAmongActions(true);
+                Advance();
+                if (!astray)
+                    return;
+                continue;
+            }
+            const std::uint32_t word = Push(token_.word);
+            ++model_.actions.back().wordCount;
+            NoteSwallowed(token_.word, word);
+            Advance();
+        }
+    }
+
+    // A "}" among an action's words is one of them: it closes nothing. So
+    // is the "}" at the end of a word like "5}".
+    void NoteSwallowed(const ScriptWord& word, std::uint32_t index) {
+        if (word.IsClose() || (!word.Quoted() && word.length > 1 &&
+                               model_.bytes[word.offset + word.length - 1] == '}')) {
+            eventSwallowed_ = index;
+            notes_[block_].swallowed = index;
+        }
+    }
+
+    // A "{" where an action or its words stand. When the event holds only
+    // the action before it, is a single word and stands no deeper than its
+    // block's name, the event is the next block's name and the block was
+    // not closed. Otherwise, when the action before it
+    // stands no deeper than the event's header, the event was not closed
+    // and that action is the next event's header. Otherwise the "{" is
+    // astray. Returns whether the "{" was passed over (astray).
+    bool OpenAmongActions(bool afterWords) {
+        ScriptEvent& event = Event();
+        ScriptBlock& block = Block();
+        const ScriptWord brace = token_.word;
+        const bool hasAction = event.actionCount > 0;
+        const ScriptAction last = hasAction ? model_.actions.back() : ScriptAction{};
+        const ScriptWord& header = model_.words[event.firstHeaderWord];
+        const std::string_view bytes = model_.bytes;
+        const bool actionFirst =
+            hasAction && FirstOnLine(bytes, model_.words[last.firstWord].offset);
+        const std::size_t actionIndent =
+            hasAction ? IndentOf(bytes, model_.words[last.firstWord].offset) : 0;
+        const std::size_t headerIndent = IndentOf(bytes, header.offset);
+        const bool eventAsBlock = actionFirst && event.actionCount == 1 &&
+                                  event.headerWordCount == 1 && block.name != kNoWord &&
+                                  FirstOnLine(bytes, header.offset) &&
+                                  headerIndent <= IndentOf(bytes, model_.words[block.name].offset);
+        const bool actionAsHeader = actionFirst && actionIndent <= headerIndent;
+        const std::string stop = "stops at the '{' on line " + std::to_string(brace.line);
+
+        if (eventAsBlock) {
+            // The event is the next block: its name, its "{", and its only
+            // action the header of the block's first event. Empty blocks
+            // before it were read as events too.
+            const ScriptEvent next = event;
+            model_.actions.pop_back();
+            model_.events.pop_back();
+            --block.eventCount;
+            const std::uint32_t absorbed = SplitAbsorbedBlocks();
+            const ScriptWord& misread =
+                model_.words[absorbed != kNoWord ? absorbed : next.firstHeaderWord];
+            const std::string reads = "the game reads " + Quote(Source(misread)) + " (line " +
+                                      std::to_string(misread.line) + ") as one of its events and " +
+                                      stop;
+            const ScriptBlock& unclosed = Block();
+            const std::uint32_t swallowed = notes_[block_].swallowed;
+            if (swallowed != kNoWord)
+                SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads);
+            else
+                Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words[unclosed.name],
+                       Capitalised(BlockName(unclosed)) + " is never closed: " + reads);
+            ScriptBlock nextBlock;
+            nextBlock.name = next.firstHeaderWord;
+            nextBlock.open = next.open;
+            nextBlock.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+            model_.blocks.push_back(nextBlock);
+            notes_.push_back({});
+            block_ = static_cast<std::uint32_t>(model_.blocks.size() - 1);
+            StartEvent(last.firstWord, last.wordCount);
+            OpenEvent(Push(brace));
+            BraceWithMore(brace);
+            return false;
+        }
+        if (actionAsHeader) {
+            const ScriptWord& action = model_.words[last.firstWord];
+            const std::string reads =
+                "the game reads " + QuoteWords(model_, last.firstWord, last.wordCount) + " (line " +
+                std::to_string(action.line) + ") as one of its actions and " + stop;
+            if (eventSwallowed_ != kNoWord)
+                SwallowedProblem(eventSwallowed_, EventName(event) + " is never closed: " + reads);
+            else
+                Report(ProblemKind::UnclosedEvent, Severity::Error, header,
+                       Capitalised(EventName(event)) + " of " + BlockName(block) +
+                           " is never closed: " + reads);
+            model_.actions.pop_back();
+            --event.actionCount;
+            StartEvent(last.firstWord, last.wordCount);
+            OpenEvent(Push(brace));
+            BraceWithMore(brace);
+            return false;
+        }
+        std::string message = Quote(Source(brace)) + " among the actions of " + EventName(event);
+        if (afterWords)
+            message += ", after the words of " + Quote(Source(model_.words[last.firstWord]));
+        Report(ProblemKind::OpenAmongActions, Severity::Error, brace,
+               message + ": the game stops reading here");
+        return true;
+    }
+
+    // Blocks read as events of the current, unclosed block: the trailing
+    // events that are single words no deeper than the block's name, with
+    // empty bodies, where the block's own events stand deeper. They become
+    // blocks again, after it. Returns the first one's name, or kNoWord.
+    std::uint32_t SplitAbsorbedBlocks() {
+        ScriptBlock& block = Block();
+        if (block.name == kNoWord || block.eventCount == 0)
+            return kNoWord;
+        const std::string_view bytes = model_.bytes;
+        const std::size_t nameIndent = IndentOf(bytes, model_.words[block.name].offset);
+        const std::size_t eventIndent =
+            IndentOf(bytes, model_.words[model_.events[block.firstEvent].firstHeaderWord].offset);
+        if (eventIndent <= nameIndent)
+            return kNoWord;
+        const std::uint32_t end = block.firstEvent + block.eventCount;
+        std::uint32_t split = end;
+        while (split > block.firstEvent) {
+            const ScriptEvent& event = model_.events[split - 1];
+            const std::size_t offset = model_.words[event.firstHeaderWord].offset;
+            if (event.headerWordCount != 1 || event.actionCount != 0 || event.open == kNoWord ||
+                event.close == kNoWord || !FirstOnLine(bytes, offset) ||
+                IndentOf(bytes, offset) > nameIndent)
+                break;
+            --split;
+        }
+        if (split == end)
+            return kNoWord;
+        const std::vector<ScriptEvent> absorbed(model_.events.begin() + split, model_.events.end());
+        model_.events.resize(split);
+        block.eventCount = split - block.firstEvent;
+        for (const ScriptEvent& event : absorbed) {
+            ScriptBlock empty;
+            empty.name = event.firstHeaderWord;
+            empty.open = event.open;
+            empty.close = event.close;
+            empty.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+            model_.blocks.push_back(empty);
+            notes_.push_back({});
+        }
+        return absorbed.front().firstHeaderWord;
+    }
+
+    // A "}" read as an argument: the reason why a block or an event is never
+    // closed, told by `consequence`.
+    void SwallowedProblem(std::uint32_t swallowed, const std::string& consequence) {
+        const ScriptWord& word = model_.words[swallowed];
+        std::string message;
+        if (word.IsClose())
+            message = Quote(Source(word)) +
+                      " after words on its line is one more argument to the game, not an end, so ";
+        else
+            message = "The '}' of " + Quote(Source(word)) + " is part of the word, not an end, so ";
+        Report(ProblemKind::UnclosedBlock, Severity::Error, word, message + consequence);
+    }
+
+    void OnAttributes() {
+        if (token_.word.IsClose()) {
+            Event().close = Push(token_.word);
+            BraceWithMore(token_.word);
+            mode_ = Mode::Events;
+            event_ = kNoWord;
+            Advance();
+            return;
+        }
+        if (token_.word.IsOpen()) {
+            Report(ProblemKind::OpenInAttributes, Severity::Warning, token_.word,
+                   Quote(Source(token_.word)) + " inside the attributes of " + BlockName(Block()) +
+                       " (line " + std::to_string(model_.words[Event().firstHeaderWord].line) +
+                       "): the game skips it and reads on to the first '}' as attributes");
+            Advance();
+            return;
+        }
+        const std::uint32_t word = Push(token_.word);
+        if (attributeLine_ && !token_.word.StartsLine()) {
+            ++model_.actions.back().wordCount;
+        } else {
+            model_.actions.push_back({word, 1});
+            ++Event().actionCount;
+            attributeLine_ = true;
+        }
+        Advance();
+    }
+
+    // The end of the file. Inside a block the game stops with an error; it
+    // is reported where the file has to be mended: a quote or comment that
+    // ran to the end, a "}" read as an argument, or the block's name.
+    void AtEnd() {
+        if (mode_ == Mode::Top || notes_[block_].endReported)
+            return;
+        const ScriptBlock& block = Block();
+        std::string inner;
+        if (mode_ == Mode::Header)
+            inner = ", in the header of " + EventName(Event()) + " (line " +
+                    std::to_string(model_.words[Event().firstHeaderWord].line) +
+                    "), which has no '{'";
+        else if (mode_ == Mode::Actions || mode_ == Mode::Attributes)
+            inner = ", inside its " + EventName(Event()) + " (line " +
+                    std::to_string(model_.words[Event().firstHeaderWord].line) +
+                    "), which is not closed either";
+        const std::string where = "inside " + BlockName(block) + inner;
+
+        if (token_.openComment != kNone) {
+            ScriptWord comment = token_.word;
+            comment.offset = static_cast<std::uint32_t>(token_.openComment);
+            comment.length = 2;
+            PlaceOf(comment);
+            Report(ProblemKind::UnclosedBlock, Severity::Error, comment,
+                   "Comment '/*' without '*/': it runs to the end of the file, which then ends " +
+                       where);
+            return;
+        }
+        if (!model_.words.empty() && (model_.words.back().flags & ScriptWord::kUnclosed)) {
+            Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words.back(),
+                   "Quoted word without its closing quote: it runs to the end of the file, which "
+                   "then ends " +
+                       where);
+            return;
+        }
+        if (mode_ == Mode::AfterName) {
+            notes_[block_].noOpenWarning = false;
+            Report(ProblemKind::BlockWithoutBody, Severity::Error, model_.words[block.name],
+                   Capitalised(BlockName(block)) +
+                       " has no body: the file ends right after its name");
+            return;
+        }
+        const std::uint32_t absorbed = mode_ == Mode::Events ? SplitAbsorbedBlocks() : kNoWord;
+        const std::string reads =
+            absorbed == kNoWord ? "the file ends inside it"
+                                : "the game reads " + Quote(Source(model_.words[absorbed])) +
+                                      " (line " + std::to_string(model_.words[absorbed].line) +
+                                      ") as one of its events, and the file ends inside it";
+        const ScriptBlock& unclosed = Block();
+        const std::uint32_t swallowed = notes_[block_].swallowed;
+        if (swallowed != kNoWord)
+            SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads + inner);
+        else
+            Report(ProblemKind::UnclosedBlock, Severity::Error,
+                   model_.words[unclosed.name != kNoWord ? unclosed.name : unclosed.open],
+                   Capitalised(BlockName(unclosed)) + " is never closed: " + reads + inner);
+    }
+
+    void NameWithoutOpenWarnings() {
+        for (std::size_t b = 0; b < model_.blocks.size(); ++b) {
+            const ScriptBlock& block = model_.blocks[b];
+            if (block.name == kNoWord || block.open != kNoWord || !notes_[b].noOpenWarning)
+                continue;
+            const ScriptWord& name = model_.words[block.name];
+            Report(ProblemKind::NameWithoutOpen, Severity::Warning, name,
+                   "Block name " + Quote(Source(name)) +
+                       " is not followed by '{' (the game reads the block without it)");
+        }
+    }
+
+    ScriptModel& model_;
+    Tokenizer tokens_;
+    Token token_;
+    Mode mode_ = Mode::Top;
+    std::uint32_t block_ = kNoWord;
+    std::uint32_t event_ = kNoWord;
+    std::uint32_t eventSwallowed_ = kNoWord;
+    bool attributeLine_ = false;
+    bool nulReported_ = false;
+    std::vector<BlockNotes> notes_;
+    std::vector<ScriptProblem> pending_;
+};
+
+} // namespace
+
+void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model) {
+    model.kind = kind;
+    model.bytes = bytes.substr(0, kMaxScriptBytes);
+    model.words.clear();
+    model.actions.clear();
+    model.events.clear();
+    model.blocks.clear();
+    model.problems.clear();
+    // About one word in 8 bytes; a model read again keeps its room.
+    model.words.reserve(model.bytes.size() / 8 + 16);
+    Reader reader(model);
+    reader.Run();
+    if (bytes.size() > kMaxScriptBytes)
+        reader.Cut();
+}
+
+ScriptModel ReadScript(std::string_view bytes, ScriptKind kind) {
+    ScriptModel model;
+    ReadScript(bytes, kind, model);
+    return model;
+}
+
+} // namespace velmo

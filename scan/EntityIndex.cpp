@@ -1,0 +1,320 @@
+#include "scan/EntityIndex.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace velmo {
+
+char FoldNameByte(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && FoldNameByte(a[i]) != FoldNameByte(b[i]))
+            return false;
+    return true;
+}
+
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(FoldNameByte(c));
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+namespace {
+
+constexpr std::string_view kKeyNames[EntityIndex::kKeyCount] = {"classname", "ainame", "targetname",
+                                                                "scriptname"};
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Whether the byte at `at` is the first on its line but for blanks and tabs.
+bool FirstOnLine(const char* data, std::size_t at) {
+    for (; at > 0; --at) {
+        const char c = data[at - 1];
+        if (IsLineEnd(c))
+            return true;
+        if (c != ' ' && c != '\t')
+            return false;
+    }
+    return true;
+}
+
+// The key's place among kKeyNames, or -1: most keys of a map are others,
+// told apart by their length alone.
+int KeyOf(std::string_view key) {
+    switch (key.size()) {
+    case 6:
+        return NamesEqual(key, kKeyNames[1]) ? 1 : -1;
+    case 9:
+        return NamesEqual(key, kKeyNames[0]) ? 0 : -1;
+    case 10:
+        return NamesEqual(key, kKeyNames[2]) ? 2 : NamesEqual(key, kKeyNames[3]) ? 3 : -1;
+    default:
+        return -1;
+    }
+}
+
+// The end of a quoted text whose first byte is at `from`: its closing quote,
+// or the end of its line when it has none.
+std::size_t QuotedEnd(const char* data, std::size_t size, std::size_t from) {
+    while (from < size && data[from] != '"' && !IsLineEnd(data[from]))
+        ++from;
+    return from;
+}
+
+// One bit for each of the 64 bytes at `at` that can start a map's
+// structure: a "{", a "}" or a double quote. With SSE2 (every x86-64
+// processor), with AVX2 where the processor has it, or byte by byte.
+struct ByteBits {
+    static std::uint64_t Of(const char* at) {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i)
+            if (at[i] == '{' || at[i] == '}' || at[i] == '"')
+                bits |= std::uint64_t(1) << i;
+        return bits;
+    }
+};
+
+#if defined(__SSE2__)
+struct Sse2Bits {
+    static std::uint64_t Of(const char* at) {
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+            bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)))
+                    << (16 * part);
+        }
+        return bits;
+    }
+};
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMO_AVX2 1
+struct Avx2Bits {
+    __attribute__((target("avx2"))) static std::uint64_t Of(const char* at) {
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 2; ++part) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
+            const __m256i found =
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('{')),
+                                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('}'))),
+                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')));
+            bits |=
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(found)))
+                << (32 * part);
+        }
+        return bits;
+    }
+};
+#endif
+
+} // namespace
+
+// Reads the map at its structure bytes, found 64 at a time: most of a map
+// is brush planes, which hold none.
+class EntityIndex::Builder {
+public:
+    Builder(EntityIndex& index, std::string_view bytes)
+        : index_(index), data_(bytes.data()), size_(bytes.size()) {}
+
+    void Run() {
+#if defined(VELMO_AVX2)
+        if (__builtin_cpu_supports("avx2")) {
+            RunAvx2();
+            return;
+        }
+#endif
+#if defined(__SSE2__)
+        RunWith<Sse2Bits>();
+#else
+        RunWith<ByteBits>();
+#endif
+    }
+
+private:
+#if defined(VELMO_AVX2)
+    // The whole reading compiled for AVX2.
+    __attribute__((target("avx2"), flatten)) void RunAvx2() {
+        RunWith<Avx2Bits>();
+    }
+#endif
+
+    template <typename Bits> void RunWith() {
+        std::size_t block = 0;
+        for (; block + 64 <= size_; block += 64) {
+            std::uint64_t bits = Bits::Of(data_ + block);
+            // Bytes that a key line before the block read are no hits.
+            if (next_ > block)
+                bits &= next_ - block >= 64 ? 0 : ~std::uint64_t(0) << (next_ - block);
+            while (bits != 0) {
+                const std::size_t hit = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                if (!Hit(hit))
+                    continue;
+                // A key line was read: the quotes on it are no hits.
+                if (next_ - block >= 64)
+                    break;
+                bits &= ~std::uint64_t(0) << (next_ - block);
+            }
+        }
+        for (std::size_t at = std::max(block, next_); at < size_; at = std::max(at + 1, next_))
+            if (data_[at] == '{' || data_[at] == '}' || data_[at] == '"')
+                (void)Hit(at);
+    }
+
+    // A structure byte at `hit`, not inside what an earlier one read.
+    // Returns whether a key line was read from it (to its end, next_).
+    bool Hit(std::size_t hit) {
+        next_ = hit + 1;
+        // Mostly the byte before is a line end.
+        if (hit > 0 && !IsLineEnd(data_[hit - 1]) && !FirstOnLine(data_, hit))
+            return false;
+        const char c = data_[hit];
+        if (c == '{') {
+            if (depth_++ == 0)
+                index_.entities_.push_back({hit, {}});
+            return false;
+        }
+        if (c == '}') {
+            depth_ -= depth_ > 0;
+            return false;
+        }
+        if (depth_ != 1)
+            return false;
+        KeyLine(hit);
+        return true;
+    }
+
+    // A key line: "key" "value", the value on the same line. The line is
+    // read to its end.
+    void KeyLine(std::size_t quote) {
+        std::size_t at = QuotedEnd(data_, size_, quote + 1);
+        if (at < size_ && data_[at] == '"') {
+            const int key = KeyOf(std::string_view(data_ + quote + 1, at - quote - 1));
+            ++at;
+            if (key >= 0) {
+                while (at < size_ && (data_[at] == ' ' || data_[at] == '\t'))
+                    ++at;
+                if (at < size_ && data_[at] == '"') {
+                    const std::size_t valueStart = at + 1;
+                    at = QuotedEnd(data_, size_, valueStart);
+                    index_.Add(index_.entities_.size() - 1, static_cast<Key>(key),
+                               std::string_view(data_ + valueStart, at - valueStart));
+                }
+            }
+        }
+        while (at < size_ && !IsLineEnd(data_[at]))
+            ++at;
+        next_ = at;
+    }
+
+    EntityIndex& index_;
+    const char* data_;
+    std::size_t size_;
+    std::size_t next_ = 0;  // bytes before it are read
+    std::size_t depth_ = 0; // 0 between entities, 1 inside one, 2 and more in its brushes
+};
+
+// The map is read at its structure bytes: a "{", "}" or double quote counts
+// only first on its line (but for blanks and tabs), which passes over
+// comments, plane lines, values and texture names without reading them
+// apart.
+EntityIndex EntityIndex::Build(std::string_view bytes) {
+    EntityIndex index;
+    Builder(index, bytes).Run();
+    index.MakeTables();
+    return index;
+}
+
+void EntityIndex::Add(std::size_t entity, Key key, std::string_view value) {
+    const Text text{names_.size(), value.size(), true};
+    names_ += value;
+    const std::size_t k = static_cast<std::size_t>(key);
+    Text& first = entities_[entity].values[k];
+    if (!first.present)
+        first = text;
+    tables_[k].entries.push_back({NameHash(value), text, static_cast<std::uint32_t>(entity), kEnd});
+}
+
+void EntityIndex::MakeTables() {
+    for (Table& table : tables_) {
+        std::size_t slots = 16;
+        while (slots < table.entries.size() * 2)
+            slots *= 2;
+        table.slots.assign(slots, 0);
+        std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
+        const std::size_t mask = slots - 1;
+        for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
+            Entry& entry = table.entries[e];
+            std::size_t slot = entry.hash & mask;
+            while (table.slots[slot] != 0) {
+                const Entry& first = table.entries[table.slots[slot] - 1];
+                if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
+                    break;
+                slot = (slot + 1) & mask;
+            }
+            if (table.slots[slot] == 0)
+                table.slots[slot] = e + 1;
+            else
+                table.entries[lasts[slot]].next = e;
+            lasts[slot] = e;
+        }
+    }
+}
+
+std::uint32_t EntityIndex::FirstEntry(const Table& table, std::string_view name) const {
+    if (table.slots.empty())
+        return kEnd;
+    const std::uint64_t hash = NameHash(name);
+    const std::size_t mask = table.slots.size() - 1;
+    for (std::size_t slot = hash & mask; table.slots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t e = table.slots[slot] - 1;
+        const Entry& entry = table.entries[e];
+        if (entry.hash == hash && NamesEqual(View(entry.text), name))
+            return e;
+    }
+    return kEnd;
+}
+
+void EntityIndex::clear() {
+    *this = EntityIndex();
+}
+
+std::string_view EntityIndex::Value(std::size_t entity, Key key) const {
+    return View(entities_[entity].values[static_cast<std::size_t>(key)]);
+}
+
+bool EntityIndex::Has(Key key, std::string_view name) const {
+    return FirstEntry(tables_[static_cast<std::size_t>(key)], name) != kEnd;
+}
+
+std::vector<std::size_t> EntityIndex::Find(Key key, std::string_view name) const {
+    const Table& table = tables_[static_cast<std::size_t>(key)];
+    std::vector<std::size_t> found;
+    for (std::uint32_t e = FirstEntry(table, name); e != kEnd; e = table.entries[e].next)
+        if (found.empty() || found.back() != table.entries[e].entity)
+            found.push_back(table.entries[e].entity);
+    return found;
+}
+
+} // namespace velmo

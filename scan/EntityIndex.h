@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+// Names compare as the game compares them: ignoring the case of the ASCII
+// letters. Bytes above 127 are compared as they are: the game reads them as
+// negative values, which its case fold leaves alone (and outside quotes they
+// are blanks to it, so only quoted names can hold them).
+char FoldNameByte(char c);
+bool NamesEqual(std::string_view a, std::string_view b);
+// Equal names (by NamesEqual) hash equal.
+std::uint64_t NameHash(std::string_view name);
+
+// The `classname`, `ainame`, `targetname` and `scriptname` of every entity of
+// a map, with lookups by name that ignore case as the game does.
+//
+// Built in one pass over the map's bytes (the bytes a MapLines holds), as
+// map editors write them: every brace and key line on a line of its own.
+// An entity is a "{" ... "}" at the top level; its key lines are the quoted
+// pairs directly inside it, `"key" "value"`, with any blanks and tabs before
+// and between; keys compare ignoring case. Braces nested inside an entity
+// (brushes, patches) are counted and their contents passed over. Only a
+// brace or quote that stands first on its line counts, so comments, plane
+// lines and texture names change nothing. CR LF, CR and LF all end lines.
+//
+// The index owns copies of the names it holds: it does not depend on the
+// bytes once built.
+class EntityIndex {
+public:
+    enum class Key : std::uint8_t { Classname, Ainame, Targetname, Scriptname };
+    static constexpr std::size_t kKeyCount = 4;
+
+    EntityIndex() = default;
+    static EntityIndex Build(std::string_view mapBytes);
+
+    bool empty() const { return entities_.empty(); }
+    std::size_t size() const { return entities_.size(); }
+    void clear();
+
+    // The byte offset of entity `entity`'s opening "{" in the map.
+    std::size_t Offset(std::size_t entity) const { return entities_[entity].offset; }
+    // The entity's value of `key` as the map writes it (the first one when
+    // the key stands twice); empty when the entity has none.
+    std::string_view Value(std::size_t entity, Key key) const;
+
+    // Whether some entity has the value `name` for `key` (any of its values
+    // when the key stands twice), ignoring case.
+    bool Has(Key key, std::string_view name) const;
+    // Those entities, in map order.
+    std::vector<std::size_t> Find(Key key, std::string_view name) const;
+
+private:
+    struct Text {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool present = false;
+    };
+    struct Entity {
+        std::size_t offset = 0;
+        Text values[kKeyCount];
+    };
+    static constexpr std::uint32_t kEnd = 0xffffffffu;
+    // One value of one key of one entity; the values equal by NamesEqual
+    // are chained, in map order.
+    struct Entry {
+        std::uint64_t hash;
+        Text text;
+        std::uint32_t entity;
+        std::uint32_t next = kEnd;
+    };
+    // Open addressing over the distinct values: a slot holds the first
+    // entry of its value + 1, or 0 when free.
+    struct Table {
+        std::vector<Entry> entries; // in map order
+        std::vector<std::uint32_t> slots;
+    };
+
+    // The first entry whose value equals `name`, or kEnd.
+    std::uint32_t FirstEntry(const Table& table, std::string_view name) const;
+    class Builder;
+    std::string_view View(Text text) const {
+        return std::string_view(names_).substr(text.offset, text.length);
+    }
+    void Add(std::size_t entity, Key key, std::string_view value);
+    void MakeTables();
+
+    std::vector<Entity> entities_;
+    std::string names_;
+    Table tables_[kKeyCount];
+};
+
+} // namespace velmo

@@ -1,0 +1,358 @@
+// The checker's rules, one row each: a small pair (and a map for the rows
+// that need one) and the problems expected, by file, line and severity.
+
+#include "check/ScriptCheck.h"
+#include "scan/EntityIndex.h"
+#include "tests/check/CheckNotation.h"
+
+#include <QtTest>
+
+using velmo::test::Lines;
+
+namespace {
+
+// A map naming one AI, one scripted entity and one target.
+const QByteArray kMap = Lines({
+    "{",                              //
+    "\"classname\" \"worldspawn\"",   //
+    "}",                              //
+    "{",                              //
+    "\"ainame\" \"Guard\"",           //
+    "\"classname\" \"ai_soldier\"",   //
+    "}",                              //
+    "{",                              //
+    "\"scriptname\" \"lift\"",        //
+    "\"classname\" \"script_mover\"", //
+    "}",                              //
+    "{",                              //
+    "\"targetname\" \"gate\"",        //
+    "\"classname\" \"func_door\"",    //
+    "}",                              //
+});
+
+// A literal's bytes, NUL bytes included.
+template <std::size_t N> QByteArray Raw(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+// A block of one event holding `actions` actions.
+QByteArray EventWithActions(int actions) {
+    QByteArray text = "soldier\n{\n\tspawn\n\t{\n";
+    for (int i = 0; i < actions; ++i)
+        text += "\t\twait " + QByteArray::number(i) + "\n";
+    return text + "\t}\n}\n";
+}
+
+// A block holding `events` events.
+QByteArray BlockWithEvents(int events) {
+    QByteArray text = "soldier\n{\n";
+    for (int i = 0; i < events; ++i)
+        text += "\ttrigger t" + QByteArray::number(i) + "\n\t{\n\t}\n";
+    return text + "}\n";
+}
+
+} // namespace
+
+class ScriptCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rules_data() {
+        QTest::addColumn<QByteArray>("ai");
+        QTest::addColumn<QByteArray>("level");
+        QTest::addColumn<QByteArray>("map");      // empty: no map loaded
+        QTest::addColumn<QStringList>("reports"); // "ai 3 error"
+        QTest::addColumn<QByteArray>("mentions"); // in the first report's message
+
+        const QByteArray none;
+        const QByteArray player = Lines(
+            {"player", "{", "\tspawn", "\t{", "\t}", "", "\ttrigger alarm", "\t{", "\t}", "}"});
+
+        // clang-format off
+        // Files that read clean.
+        QTest::newRow("an empty file") << none << none << none << QStringList{} << none;
+        QTest::newRow("comments and blanks only")
+            << Lines({"// a comment { with a brace", "", "/* a } comment", "over lines */", "\t "}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("the smallest block") << Lines({"player", "{", "}"}) << none << none << QStringList{} << none;
+        QTest::newRow("comments and quoted words that hold braces")
+            << Lines({"player // {", "{", "\tspawn // }", "\t{", "\t\tprint \"a { and a }\"", "\t\t/* } { */",
+                      "\t\twait 5 // }", "\t}", "}"})
+            << none << none << QStringList{} << none;
+        QTest::newRow("a quoted word that spans lines inside an action's line")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\tprint \"two", "lines\" }", "}"}) << none << none
+            << QStringList{"ai 6 error"} << QByteArray("argument");
+        QTest::newRow("a quoted word that spans lines, the brace on the next line")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\tprint \"two", "lines\"", "\t}", "}"}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("a comment that spans lines inside an action's line")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5 /* a comment", "\t\tover two lines */ }", "}"})
+            << none << none << QStringList{"ai 6 error"} << QByteArray("argument");
+        QTest::newRow("words after a comment that spans lines are still arguments")
+            << Lines({"player", "{", "\ttrigger alarm", "\t{", "\t}", "\tspawn", "\t{", "\t\ttrigger /* the",
+                      "\t\talarm */ player alarm", "\t}", "}"})
+            << none << none << QStringList{} << none;
+        QTest::newRow("a line break ends an action's arguments")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger", "\t\tplayer alarm", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("'trigger'");
+        QTest::newRow("an AI's attributes hold no actions")
+            << Lines({"soldier", "{", "\tattributes", "\t{", "\t\taim_skill 0.5", "\t\ttrigger", "\t}", "}"})
+            << none << none << QStringList{} << none;
+        QTest::newRow("attributes on one line")
+            << Lines({"soldier", "{", "\tattributes { aim_skill 0.5 }", "\tspawn", "\t{", "\t}", "}"})
+            << none << none << QStringList{} << none;
+        QTest::newRow("attributes in the level script are an event")
+            << none << Lines({"lift", "{", "\tattributes", "\t{", "\t\ttrigger", "\t}", "}"}) << none
+            << QStringList{"level 5 error"} << none;
+        QTest::newRow("'{7' opens a block")
+            << Lines({"soldier", "{7", "\tspawn", "\t{", "\t}", "}"}) << none << none
+            << QStringList{"ai 2 warning"} << QByteArray("'{7'");
+        QTest::newRow("'}x' closes an event")
+            << Lines({"soldier", "{", "\tspawn", "\t{", "\t}x", "}"}) << none << none
+            << QStringList{"ai 5 warning"} << QByteArray("'}x'");
+        QTest::newRow("quoted braces are braces")
+            << Lines({"soldier", "\"{\"", "\tspawn", "\t\"{\"", "\t\"}\"", "\"}\""}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("a brace inside a word is no brace")
+            << Lines({"soldier", "{", "\tspawn{", "\t\twait 5", "\t}", "}"}) << none << none
+            << QStringList{"ai 3 error"} << QByteArray("'spawn{' is one word");
+        QTest::newRow("bytes above 127 between words")
+            << QByteArray("\xbd// a comment after a stray byte\nplayer\xa0{\xff" "spawn\xe9{\n\t\tprint \"caf\xe9 ok\"\n}\xa0}\n")
+            << none << none << QStringList{} << none;
+        QTest::newRow("a block without its '{'")
+            << Lines({"soldier", "\tspawn", "\t{", "\t}", "}"}) << none << none
+            << QStringList{"ai 1 warning"} << QByteArray("'soldier'");
+        QTest::newRow("extra '{' where an event starts are passed over")
+            << Lines({"soldier", "{", "{", "\tspawn", "\t{", "\t}", "\t{", "}"}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("an event on one line")
+            << Lines({"soldier", "{", "\tspawn { }", "\tdeath", "\t{", "\t}", "}"}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("CR LF line ends")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r\n")
+            << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
+        QTest::newRow("CR-only line ends")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r")
+            << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
+        QTest::newRow("CR-only line ends end actions' lines")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\t}", "}"}, "\r")
+            << none << none << QStringList{} << none;
+        QTest::newRow("mixed line ends")
+            << QByteArray("player\r\n{\n\tspawn\r\t{\r\n\t\ttrigger x\n\t}\r}\n") << none << none
+            << QStringList{"ai 5 error"} << none;
+
+        // The mistakes that stop the game.
+        QTest::newRow("a block name on the file's last line")
+            << Lines({"player", "{", "}", "soldier"}) << none << none
+            << QStringList{"ai 4 error"} << QByteArray("'soldier' has no body");
+        QTest::newRow("a block name at the very end")
+            << QByteArray("player\n{\n}\nsoldier") << none << none << QStringList{"ai 4 error"} << none;
+        QTest::newRow("the last block not closed")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "}", "", "soldier", "{", "\tspawn", "\t{", "\t}"})
+            << none << none << QStringList{"ai 8 error"} << QByteArray("'soldier' is never closed");
+        QTest::newRow("a block not closed before the next block")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "soldier", "{", "\tspawn", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 1 error"} << QByteArray("'player' is never closed: the game reads 'soldier' (line 7)");
+        QTest::newRow("a block not closed before a block on one line")
+            << Lines({"player {", "\tspawn {", "\t}", "soldier {", "\tspawn {", "\t}", "}"})
+            << none << none << QStringList{"ai 1 error"} << QByteArray("stops at the '{' on line 5");
+        QTest::newRow("a block not closed, nothing indented")
+            << Lines({"player", "{", "spawn", "{", "}", "soldier", "{", "spawn", "{", "}", "}"})
+            << none << none << QStringList{"ai 1 error"} << QByteArray("'player'");
+        QTest::newRow("the last block not closed before empty blocks")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "a", "{", "}", "b", "{", "}"})
+            << none << none << QStringList{"ai 1 error"} << QByteArray("reads 'a' (line 7) as one of its events, and the file ends");
+        QTest::newRow("a block not closed before empty blocks and a block")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t}", "a", "{", "}", "a", "{", "}", "b", "{", "\tspawn", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' (line 6) as one of its events and stops at the '{' on line 15");
+        QTest::newRow("an event without its '{'")
+            << Lines({"player", "{", "\tspawn", "\t\twait 5", "\t}", "\tdeath", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 3 error"} << QByteArray("'spawn wait 5' as its header");
+        QTest::newRow("an empty event without its '{'")
+            << Lines({"player", "{", "\tspawn", "\t}", "}"}) << none << none << QStringList{"ai 3 error"} << none;
+        QTest::newRow("an event not closed before the next event")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\tdeath", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 3 error"} << QByteArray("'spawn' of block 'player' is never closed");
+        QTest::newRow("a '}' after an action's words closes nothing")
+            << Lines({"player", "{", "\tspawn { wait 5 }", "}", "soldier", "{", "\tspawn", "\t{", "\t}", "}"})
+            << none << none << QStringList{"ai 3 error"} << QByteArray("one more argument to the game, not an end, so block");
+        QTest::newRow("a '}' glued to a word closes nothing")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5}", "}"})
+            << none << none << QStringList{"ai 5 error"} << QByteArray("'5}'");
+        QTest::newRow("a '}' where a block name is expected")
+            << Lines({"player", "{", "}", "}", "soldier", "{", "}"}) << none << none
+            << QStringList{"ai 4 error"} << QByteArray("no block is open");
+        QTest::newRow("a '{' where a block name is expected")
+            << Lines({"player", "{", "}", "{", "\tspawn", "\t{", "\t}", "}"}) << none << none
+            << QStringList{"ai 4 error"} << QByteArray("where a block name is expected");
+        QTest::newRow("a '}' meant as the '{' after a name")
+            << Lines({"player", "}", "{", "\tspawn", "\t{", "\t}", "}"}) << none << none
+            << QStringList{"ai 2 error"} << QByteArray("meant as '{'");
+        QTest::newRow("a '{' first on its line among actions")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\t\t{", "\t\twait 6", "\t}", "}"})
+            << none << none << QStringList{"ai 6 error"} << QByteArray("among the actions of event 'spawn'");
+        QTest::newRow("a '{' after an action's words")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5 {", "\t}", "}"})
+            << none << none << QStringList{"ai 5 error"} << QByteArray("after the words of 'wait'");
+        QTest::newRow("a quoted '{' after an action's words")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\tprint \"{ hello\"", "\t}", "}"})
+            << none << none << QStringList{"ai 5 error"} << QByteArray("'\"{ hello\"'");
+        QTest::newRow("the file ends inside an event")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5"}) << none << none
+            << QStringList{"ai 1 error"} << QByteArray("inside its event 'spawn' (line 3)");
+        QTest::newRow("the file ends in an event header")
+            << Lines({"player", "{", "\tspawn"}) << none << none << QStringList{"ai 1 error"} << QByteArray("header");
+        QTest::newRow("a quoted word without its closing quote")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\tprint \"hello", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("closing quote");
+        QTest::newRow("a comment without its end")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\t/* wait 5", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("'/*'");
+        QTest::newRow("an unclosed comment between blocks")
+            << Lines({"player", "{", "}", "/* the end"}) << none << none << QStringList{} << none;
+        QTest::newRow("'trigger' with one argument")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger player", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("'trigger player'");
+        QTest::newRow("'TRIGGER' without arguments")
+            << none << Lines({"lift", "{", "\tspawn", "\t{", "\t\tTRIGGER", "\t}", "}"}) << none
+            << QStringList{"level 5 error"} << none;
+        QTest::newRow("'trigger' with two arguments and no map") << none
+            << Lines({"lift", "{", "\tspawn", "\t{", "\t\ttrigger nobody anything", "\t}", "}"}) << none
+            << QStringList{} << none;
+
+        // The game passes over these in silence.
+        QTest::newRow("63 actions in an event") << EventWithActions(63) << none << none << QStringList{} << none;
+        QTest::newRow("64 actions in an event")
+            << EventWithActions(64) << none << none << QStringList{"ai 68 warning"} << QByteArray("64 actions");
+        QTest::newRow("64 events in a block") << BlockWithEvents(64) << none << none << QStringList{} << none;
+        QTest::newRow("65 events in a block")
+            << BlockWithEvents(65) << none << none << QStringList{"ai 195 warning"} << QByteArray("64 events");
+        QTest::newRow("attributes hold more than 64 lines") << QByteArray("soldier\n{\n\tattributes\n\t{\n" +
+            QByteArray("\t\tfov 90\n").repeated(70) + "\t}\n}\n") << none << none << QStringList{} << none;
+        QTest::newRow("a NUL byte between blocks")
+            << Raw("player\n{\n}\n\0\nsoldier\n{\n}\n") << none << none
+            << QStringList{"ai 4 warning"} << QByteArray("NUL");
+        QTest::newRow("a NUL byte inside a block")
+            << Raw("player\n{\n\tspawn\n\t{\n\t\twait\0 5\n\t}\n}\n") << none << none
+            << QStringList{"ai 5 error"} << QByteArray("ends inside event 'spawn' of block 'player'");
+        QTest::newRow("NUL bytes at the end")
+            << Raw("player\n{\n}\n\0\0\0") << none << none << QStringList{} << none;
+        QTest::newRow("an empty quoted word inside an event")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\tprint \"\"", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("empty quoted word");
+        QTest::newRow("an empty quoted word between blocks")
+            << Lines({"player", "{", "}", "\"\"", "soldier", "{", "}"}) << none << none
+            << QStringList{"ai 4 warning"} << QByteArray("reads no further");
+        QTest::newRow("a word of 1024 bytes")
+            << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint " + QByteArray(1024, 'x') + "\n\t}\n}\n") << none << none
+            << QStringList{"ai 5 error"} << QByteArray("1024 bytes");
+        QTest::newRow("a word of 1023 bytes")
+            << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint " + QByteArray(1023, 'x') + "\n\t}\n}\n") << none << none
+            << QStringList{} << none;
+        QTest::newRow("a quoted word of 2000 bytes")
+            << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint \"" + QByteArray(2000, 'x') + "\"\n\t}\n}\n") << none
+            << none << QStringList{} << none;
+        QTest::newRow("a '{' inside attributes")
+            << Lines({"soldier", "{", "\tattributes", "\t{", "\t{", "\t\tfov 90", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 warning"} << QByteArray("inside the attributes");
+        QTest::newRow("a second block of a name, case ignored")
+            << Lines({"soldier", "{", "}", "SOLDIER", "{", "}"}) << none << none
+            << QStringList{"ai 4 warning"} << QByteArray("'SOLDIER' (the first is on line 1)");
+        QTest::newRow("blocks of one name in both files") << Lines({"lift", "{", "}"}) << Lines({"lift", "{", "}"})
+            << none << QStringList{} << none;
+        QTest::newRow("a repeated event header, case ignored")
+            << Lines({"soldier", "{", "\tpain 30", "\t{", "\t}", "\tPain \"30\"", "\t{", "\t}", "}"}) << none << none
+            << QStringList{"ai 6 warning"} << QByteArray("'Pain \"30\"'");
+        QTest::newRow("events that differ in a parameter")
+            << Lines({"soldier", "{", "\tpain 30", "\t{", "\t}", "\tpain 60", "\t{", "\t}", "}"}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("a trigger of an event its block lacks")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger player alarm", "\t\ttrigger Player Nothing",
+                               "\t}", "}"})
+            << none << none << QStringList{"ai 16 warning"} << QByteArray("no event 'trigger Nothing'");
+        QTest::newRow("a trigger across the files")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t\ttrigger lift down", "\t}", "}"})
+            << Lines({"lift", "{", "\ttrigger up", "\t{", "\t\ttrigger player alarm", "\t\ttrigger player spawn", "\t}", "}"})
+            << none << QStringList{"ai 16 warning", "level 6 warning"} << QByteArray("(line 1 of the level script)");
+        QTest::newRow("a trigger of an event only a second block has")
+            << Lines({"lift", "{", "}", "lift", "{", "\ttrigger up", "\t{", "\t}", "}"})
+            << Lines({"door", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t}", "}"}) << none
+            << QStringList{"ai 4 warning", "level 5 warning"} << none;
+
+        // With a map.
+        QTest::newRow("a trigger of a map's AI without a block")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger guard alarm", "\t}", "}"}) << none << kMap
+            << QStringList{} << none;
+        QTest::newRow("a trigger of a map's scripted entity without a block")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger LIFT up", "\t}", "}"}) << none << kMap
+            << QStringList{} << none;
+        QTest::newRow("a trigger of a name neither the pair nor the map has")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger gate open", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 15 warning"} << QByteArray("no block 'gate'");
+        QTest::newRow("a trigger of a block the map lacks")
+            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger player alarm", "\t}", "}"}) << none << kMap
+            << QStringList{} << none;
+        QTest::newRow("alertentity of a target and of an AI, case ignored")
+            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity GATE", "\t\talertentity guard", "\t}", "}"})
+            << none << kMap << QStringList{} << none;
+        QTest::newRow("alertentity of a name the map lacks")
+            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 5 warning"} << QByteArray("'lift'");
+        QTest::newRow("alertentity of an unknown name without a map")
+            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << none
+            << QStringList{} << none;
+        QTest::newRow("unknown events and actions")
+            << Lines({"soldier", "{", "\tinspectfriendlycombatend", "\t{", "\t\tdance_wildly 3", "\t}", "}"}) << none
+            << kMap << QStringList{} << none;
+        // clang-format on
+    }
+
+    void rules() {
+        QFETCH(QByteArray, ai);
+        QFETCH(QByteArray, level);
+        QFETCH(QByteArray, map);
+        QFETCH(QStringList, reports);
+        QFETCH(QByteArray, mentions);
+
+        const velmo::EntityIndex index = velmo::EntityIndex::Build(velmo::test::View(map));
+        const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(
+            velmo::test::View(ai), velmo::test::View(level), map.isEmpty() ? nullptr : &index);
+        const QByteArray described = velmo::test::Described(problems);
+        if (velmo::test::Briefs(problems) != reports)
+            qInfo().noquote() << described;
+        QCOMPARE(velmo::test::Briefs(problems), reports);
+        if (!mentions.isEmpty())
+            QVERIFY2(velmo::test::Bytes(problems.front().message).contains(mentions), described);
+    }
+
+    // The place of a problem is its word's, in the file's own lines.
+    void places() {
+        const QByteArray ai =
+            "player\r\n{\r\n\tspawn\r\t{\n\t\t\"quoted\nword\" trigger\n\t\ttrigger x\n\t}\n}\n";
+        const std::vector<velmo::ScriptProblem> problems =
+            velmo::CheckPair(velmo::test::View(ai), {}, nullptr);
+        QCOMPARE(problems.size(), std::size_t(1));
+        const velmo::ScriptProblem& problem = problems.front();
+        QCOMPARE(problem.line, 7u);
+        QCOMPARE(problem.column, 3u);
+        QCOMPARE(ai.mid(qsizetype(problem.offset), qsizetype(problem.length)),
+                 QByteArray("trigger"));
+        QCOMPARE(problem.kind, velmo::ProblemKind::TriggerArguments);
+    }
+
+    // Problems come in file order, then line order, whichever check found
+    // them.
+    void order() {
+        const QByteArray ai =
+            Lines({"b", "{", "\tspawn", "\t{", "\t\ttrigger", "\t}", "}", "b", "{", "}", "{7"});
+        const QByteArray level = Lines({"c", "\tspawn", "\t{", "\t\ttrigger x", "\t}", "}"});
+        const std::vector<velmo::ScriptProblem> problems =
+            velmo::CheckPair(velmo::test::View(ai), velmo::test::View(level), nullptr);
+        QCOMPARE(velmo::test::Briefs(problems),
+                 (QStringList{"ai 5 error", "ai 8 warning", "ai 11 error", "level 1 warning",
+                              "level 4 error"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ScriptCheckTest)
+#include "ScriptCheckTest.moc"

@@ -1,0 +1,141 @@
+#include "scan/EntityIndex.h"
+#include "bench/MapGenerator.h"
+
+#include <QtTest>
+
+using velmo::EntityIndex;
+using Key = velmo::EntityIndex::Key;
+
+namespace {
+
+QByteArray Map(std::initializer_list<const char*> lines, const char* lineEnd = "\n") {
+    QByteArray map;
+    for (const char* line : lines)
+        map += QByteArray(line) + lineEnd;
+    return map;
+}
+
+EntityIndex Build(const QByteArray& map) {
+    return EntityIndex::Build(std::string_view(map.constData(), std::size_t(map.size())));
+}
+
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// Each entity as "classname/ainame/targetname/scriptname".
+QStringList Entities(const EntityIndex& index) {
+    QStringList entities;
+    for (std::size_t e = 0; e < index.size(); ++e)
+        entities << QString::fromLatin1(
+            Bytes(index.Value(e, Key::Classname)) + '/' + Bytes(index.Value(e, Key::Ainame)) + '/' +
+            Bytes(index.Value(e, Key::Targetname)) + '/' + Bytes(index.Value(e, Key::Scriptname)));
+    return entities;
+}
+
+} // namespace
+
+class EntityIndexTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entities_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<QStringList>("entities");
+
+        // clang-format off
+        QTest::newRow("an empty map") << QByteArray() << QStringList{};
+        QTest::newRow("the four keys")
+            << Map({"{", "\"classname\" \"worldspawn\"", "}", "{", "\"ainame\" \"guard\"", "\"targetname\" \"t1\"",
+                    "\"scriptname\" \"s1\"", "\"classname\" \"ai_soldier\"", "\"origin\" \"0 0 0\"", "}"})
+            << QStringList{"worldspawn///", "ai_soldier/guard/t1/s1"};
+        QTest::newRow("keys in any case, blanks around and between")
+            << Map({"{", "\t\"ClassName\"\t \"light\"  ", "  \"AINAME\" \"Bob\"", "}"}) << QStringList{"light/Bob//"};
+        QTest::newRow("a value with blanks is kept whole")
+            << Map({"{", "\"targetname\" \"door 1\"", "}"}) << QStringList{"//door 1/"};
+        QTest::newRow("brushes and patches are passed over")
+            << Map({"{", "\"classname\" \"worldspawn\"", "// brush 0", "{",
+                    "( 0 0 0 ) ( 0 64 0 ) ( 0 0 64 ) common/{caulk 0 0 0 0.5 0.5 0 0 0", "}", "{", "patchDef2", "{",
+                    "common/caulk", "( 3 3 0 0 0 )", "(", "( ( 0 0 0 0 0 ) )", ")", "}", "}",
+                    "\"targetname\" \"after_the_brushes\"", "}", "{", "\"classname\" \"light\"", "}"})
+            << QStringList{"worldspawn//after_the_brushes/", "light///"};
+        QTest::newRow("comments are passed over")
+            << Map({"// entity 0", "{", "// \"ainame\" \"commented\"", "\"classname\" \"info\"", "}"})
+            << QStringList{"info///"};
+        QTest::newRow("CR-only line ends")
+            << Map({"{", "\"classname\" \"a\"", "{", "( 1 2 3 )", "}", "}", "{", "\"ainame\" \"b\"", "}"}, "\r")
+            << QStringList{"a///", "/b//"};
+        QTest::newRow("CR LF line ends")
+            << Map({"{", "\"classname\" \"a\"", "}", "{", "\"ainame\" \"b\"", "}"}, "\r\n")
+            << QStringList{"a///", "/b//"};
+        QTest::newRow("key lines outside entities count for none")
+            << Map({"\"ainame\" \"stray\"", "{", "\"classname\" \"a\"", "}", "\"ainame\" \"stray2\""})
+            << QStringList{"a///"};
+        QTest::newRow("a key without a quoted value")
+            << Map({"{", "\"ainame\"", "\"targetname\" t2", "\"classname\" \"a\"", "}"}) << QStringList{"a///"};
+        QTest::newRow("an entity the file does not close")
+            << Map({"{", "\"classname\" \"a\"", "{", "( 1 2 3 )"}) << QStringList{"a///"};
+        QTest::newRow("the first of two values")
+            << Map({"{", "\"ainame\" \"first\"", "\"ainame\" \"second\"", "}"}) << QStringList{"/first//"};
+        // clang-format on
+    }
+
+    void entities() {
+        QFETCH(QByteArray, map);
+        QFETCH(QStringList, entities);
+        const EntityIndex index = Build(map);
+        QCOMPARE(Entities(index), entities);
+        QCOMPARE(index.empty(), entities.isEmpty());
+    }
+
+    void lookups() {
+        const QByteArray map = Map({"{", "\"classname\" \"worldspawn\"", "}", "{",
+                                    "\"ainame\" \"Guard\"", "\"targetname\" \"gate\"", "}", "{",
+                                    "\"ainame\" \"guard\"", "\"ainame\" \"twice\"", "}"});
+        EntityIndex index = Build(map);
+        QVERIFY(index.Has(Key::Ainame, "GUARD"));
+        QVERIFY(index.Has(Key::Ainame, "twice"));
+        QVERIFY(index.Has(Key::Targetname, "Gate"));
+        QVERIFY(index.Has(Key::Classname, "WorldSpawn"));
+        QVERIFY(!index.Has(Key::Scriptname, "gate"));
+        QVERIFY(!index.Has(Key::Ainame, "guar"));
+        QCOMPARE(index.Find(Key::Ainame, "guard"), (std::vector<std::size_t>{1, 2}));
+        QCOMPARE(index.Find(Key::Ainame, "nobody"), std::vector<std::size_t>{});
+        QCOMPARE(map.at(qsizetype(index.Offset(1))), '{');
+        QCOMPARE(map.indexOf("\"ainame\" \"Guard\""), qsizetype(index.Offset(1)) + 2);
+
+        index.clear();
+        QVERIFY(index.empty());
+        QVERIFY(!index.Has(Key::Ainame, "guard"));
+        QVERIFY(!EntityIndex().Has(Key::Ainame, "guard"));
+    }
+
+    // Every name of a generated level is found.
+    void generatedMap() {
+        const std::string map = velmo::bench::MapGenerator(3).Generate(0.02);
+        const EntityIndex index = EntityIndex::Build(map);
+        const std::pair<const char*, Key> keys[] = {{"\"ainame\"", Key::Ainame},
+                                                    {"\"targetname\"", Key::Targetname},
+                                                    {"\"scriptname\"", Key::Scriptname}};
+        std::size_t classnames = 0, names = 0;
+        for (std::size_t at = 0; (at = map.find("\n\"", at)) != std::string::npos; ++at) {
+            const std::size_t end = map.find('\n', at + 1);
+            const std::string line = map.substr(at + 1, end - at - 1);
+            const std::size_t value = line.find(" \"") + 2;
+            const std::string name = line.substr(value, line.size() - value - 1);
+            classnames += line.starts_with("\"classname\"");
+            for (const auto& [key, kind] : keys) {
+                if (!line.starts_with(key))
+                    continue;
+                QVERIFY2(index.Has(kind, name), name.c_str());
+                ++names;
+            }
+        }
+        QCOMPARE(index.size(), classnames);
+        QVERIFY(names > 100);
+        QVERIFY(!index.Has(Key::Ainame, "door_1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(EntityIndexTest)
+#include "EntityIndexTest.moc"
