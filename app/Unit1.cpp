@@ -3,9 +3,11 @@
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/Navigation.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
 #include "app/Placement.h"
+#include "app/ProblemsView.h"
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
@@ -13,6 +15,7 @@
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
 
@@ -78,6 +81,25 @@ public:
 
 protected:
     QSplitterHandle* createHandle() override { return new BumpHandle(orientation(), this); }
+};
+
+// Runs `resized` after each resize of the widget it watches.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
 };
 
 // The client area lays its anchored controls out again on every resize.
@@ -151,6 +173,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildControls();
     buildMenu();
+    problemsView_ = new velmo::ProblemsView(
+        *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
+        [this](const QString& text) { showStatusNote(text); }, this);
+    navigation_ = new velmo::Navigation(*this, *problemsView_);
+    Navigate1 = navigation_->menu();
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate();
 }
@@ -209,7 +236,18 @@ void TForm1::buildControls() {
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
     RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3})
+    // The note pane takes the room up to the count of problems at the right.
+    RzStatusPane4 = new QLabel(RzStatusBar1);
+    RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
+    ProblemCountPane = new QLabel(RzStatusBar1);
+    ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
+    ProblemCountPane->setFixedWidth(150);
+    RzStatusBar1->addPermanentWidget(ProblemCountPane);
+    new ResizeWatch(RzStatusBar1, [this] {
+        RzStatusPane4->setGeometry(385, 0, std::max(0, ProblemCountPane->x() - 385),
+                                   kStatusBarHeight);
+    });
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -339,6 +377,18 @@ const std::vector<std::string>& TForm1::WeaponEntries() {
 void TForm1::emptyNameCompletions() {
     triggers->clearItems();
     ai->clearItems();
+    setMapEntities(std::nullopt);
+}
+
+void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
+    mapEntities_ = std::move(entities);
+    if (problemsView_)
+        problemsView_->mapChanged();
+}
+
+void TForm1::showStatusNote(const QString& text) {
+    RzStatusPane4->setText(text);
+    RzStatusPane4->setToolTip(text);
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -468,10 +518,13 @@ void TForm1::Button1Click() {
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
+    setMapEntities(std::nullopt);
     velmo::RunCommand([this] {
         Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
+        // The entities from the same bytes, for the checker.
+        setMapEntities(velmo::EntityIndex::Build(Memo1.Bytes()));
     });
 }

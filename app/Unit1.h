@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/FileDialog.h"
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ class QStatusBar;
 class ScriptEditor;
 namespace velmo {
 class CompletionList;
+class Navigation;
 class OpenPair;
+class ProblemsView;
 } // namespace velmo
 
 // The main window: the script pair's two editors side by side under a row of
@@ -43,11 +47,29 @@ public:
     velmo::OpenPair& pair() const { return *pair_; }
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
-    // Empties the completion lists of trigger and AI names.
+    // Empties the completion lists of trigger and AI names, and forgets the
+    // map's entities with them: the pair no longer goes with that map.
     void emptyNameCompletions();
     // Gives the completion lists copies of these names.
     void setNameCompletions(const std::vector<std::string>& triggerNames,
                             const std::vector<std::string>& aiNames);
+
+    // --- The map's entities, read beside its names by Open Map and the New
+    // road, for the checker and context completion
+    // Null while no map goes with the pair.
+    const velmo::EntityIndex* mapEntities() const {
+        return mapEntities_ ? &*mapEntities_ : nullptr;
+    }
+    // Replaces them (nothing: no map); the pair is checked again.
+    void setMapEntities(std::optional<velmo::EntityIndex> entities);
+
+    // Shows a message in the status bar's note pane: a problem's message,
+    // what a command did not find.
+    void showStatusNote(const QString& text);
+
+    // The checker's problems in the editors, and the Navigate menu.
+    velmo::ProblemsView& problemsView() const { return *problemsView_; }
+    velmo::Navigation& navigation() const { return *navigation_; }
 
     // --- The map-object context menu of SynEdit1
     // Removes every entry, the two submenus with theirs.
@@ -73,8 +95,10 @@ public:
     ScriptEditor* SynEdit1 = nullptr; // the AI script (".ai")
     ScriptEditor* SynEdit2 = nullptr; // the level script (".script")
     QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr; // the modified marker
-    QLabel* RzStatusPane3 = nullptr; // the map scanner's activity
+    QLabel* RzStatusPane2 = nullptr;    // the modified marker
+    QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
+    QLabel* RzStatusPane4 = nullptr;    // notes of the commands
+    QLabel* ProblemCountPane = nullptr; // the checker's count of problems
 
     // --- The File menu
     QMenuBar* MainMenu1 = nullptr;
@@ -85,6 +109,8 @@ public:
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+    // The Navigate menu (its items are the navigation's)
+    QMenu* Navigate1 = nullptr;
 
     // --- Hidden working storage: the map's lines and the last scan's names
     velmo::MapLines Memo1;
@@ -145,5 +171,8 @@ private:
 
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
+    std::optional<velmo::EntityIndex> mapEntities_;
+    velmo::ProblemsView* problemsView_ = nullptr;
+    velmo::Navigation* navigation_ = nullptr;
     bool openMapRunning_ = false;
 };
