@@ -67,8 +67,7 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
 
     for (ScriptEditor* editor : {window.SynEdit1, window.SynEdit2}) {
         auto* list = new CompletionList(editor, QKeySequence(Qt::CTRL | Qt::Key_Space), this);
-        list->setObjectName(editor == window.SynEdit1 ? QStringLiteral("AiContextCompletion")
-                                                      : QStringLiteral("LevelContextCompletion"));
+        list->setObjectName(QStringLiteral("ContextCompletion"));
         list->setLeftMargin(2);
         list->setEntrySource([this](std::string_view lineBeforeWord) {
             return ContextEntries(problems_.models(), window_.mapEntities(), lineBeforeWord);

@@ -83,7 +83,7 @@ protected:
     QSplitterHandle* createHandle() override { return new BumpHandle(orientation(), this); }
 };
 
-// Runs `resized` after each resize of the widget it watches.
+// Runs `resized` after each move or resize of the widget it watches.
 class ResizeWatch : public QObject {
 public:
     ResizeWatch(QWidget* watched, std::function<void()> resized)
@@ -93,7 +93,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
             resized_();
         return false;
     }
@@ -236,15 +236,16 @@ void TForm1::buildControls() {
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
     RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
-    // The note pane takes the room up to the count of problems at the right.
+    // The note pane takes the room up to the count of problems, which the
+    // bar keeps at its right end.
     RzStatusPane4 = new QLabel(RzStatusBar1);
     RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
     ProblemCountPane = new QLabel(RzStatusBar1);
     ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
     ProblemCountPane->setFixedWidth(150);
     RzStatusBar1->addPermanentWidget(ProblemCountPane);
-    new ResizeWatch(RzStatusBar1, [this] {
-        RzStatusPane4->setGeometry(385, 0, std::max(0, ProblemCountPane->x() - 385),
+    new ResizeWatch(ProblemCountPane, [this] {
+        RzStatusPane4->setGeometry(385, 0, std::max(0, ProblemCountPane->x() - 385 - 4),
                                    kStatusBarHeight);
     });
     for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
