@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace velmo {
+
+class ReferenceModel;
 
 // The small window of Find References: one row per reference with its
 // file, line and the line's text. Enter or a double click on a row moves
@@ -27,20 +30,26 @@ public:
     };
 
     explicit ReferenceList(QWidget* parent = nullptr);
+    ~ReferenceList() override;
 
     // Shows the references to `name`, the first one selected and the list
     // holding the keyboard.
     void showReferences(const QString& name, std::vector<Row> rows);
 
-    QTreeWidget* list() const { return list_; }
-    const std::vector<Row>& rows() const { return rows_; }
+    QTreeView* list() const { return list_; }
+    const std::vector<Row>& rows() const;
+    // Row `row` as shown: "file line text".
+    QString shownRow(int row) const;
+
+    // Esc: the window goes and the main window takes the keyboard again.
+    void reject() override;
 
 signals:
     void chosen(velmo::ScriptKind file, long offset);
 
 private:
-    QTreeWidget* list_ = nullptr;
-    std::vector<Row> rows_;
+    QTreeView* list_ = nullptr;
+    std::unique_ptr<ReferenceModel> model_;
 };
 
 } // namespace velmo

@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -254,12 +253,10 @@ private slots:
         velmo::ReferenceList* window = Navigation().referenceList();
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QString("References to 'officer1'"));
-        QTreeWidget* list = window->list();
+        QTreeView* list = window->list();
         QStringList rows;
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem* item = list->topLevelItem(row);
-            rows << item->text(0) + " " + item->text(1) + " " + item->text(2);
-        }
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            rows << window->shownRow(row);
         QCOMPARE(
             rows,
             (QStringList{"nav.ai 6 trigger officer1 marchloop1", "nav.ai 22 trigger marchloop1",
@@ -267,7 +264,7 @@ private slots:
                          "nav.ai 30 trigger officer1 marchloop1", "nav.ai 31 alertentity officer1",
                          "nav.script 6 trigger officer1 halt"}));
         QTRY_COMPARE(QApplication::focusWidget(), list);
-        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        QCOMPARE(list->currentIndex().row(), 0);
 
         // Enter on the last row: into the level script, at the name.
         QTest::keyClick(list, Qt::Key_End);
@@ -278,7 +275,7 @@ private slots:
         QVERIFY(window->isVisible());
 
         // A double click on the fourth: the event's header.
-        const QRect fourth = list->visualItemRect(list->topLevelItem(3));
+        const QRect fourth = list->visualRect(list->model()->index(3, 0));
         // A double click: press and release, then the second press.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
