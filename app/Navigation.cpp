@@ -74,6 +74,8 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
         });
         (editor == window.SynEdit1 ? aiContext_ : levelContext_) = list;
         editor->viewport()->installEventFilter(this);
+        // A text loaded anew leaves the places of the references behind.
+        connect(editor, &ScriptEditor::replaced, references_, &QWidget::hide);
     }
 }
 
