@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
+#include "app/EditMenu.h"
 #include "app/ErrorBox.h"
+#include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
 #include "app/OpenPair.h"
@@ -147,6 +149,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildControls();
     buildMenu();
+    // One key runs one command: the editors leave the window's keys to it.
+    velmo::ReleaseTakenKeys(*this, *SynEdit1,
+                            {weapons->shortcut(), triggers->shortcut(), ai->shortcut()});
+    velmo::ReleaseTakenKeys(*this, *SynEdit2);
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate();
 }
@@ -203,8 +209,13 @@ void TForm1::buildControls() {
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
     RzStatusPane3->setFixedWidth(285);
+    RzStatusPane4 = new QLabel(RzStatusBar1);
+    RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
+    // A long note is cut off rather than widening the window.
+    RzStatusPane4->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     RzStatusBar1->addWidget(RzStatusPane2);
     RzStatusBar1->addWidget(RzStatusPane3);
+    RzStatusBar1->addWidget(RzStatusPane4, 1);
     setStatusBar(RzStatusBar1);
 
     connect(RzButton3, &QPushButton::clicked, this, &TForm1::RzButton3Click);
@@ -262,6 +273,13 @@ void TForm1::buildMenu() {
     connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
     // Exit closes the window, which passes through the close query.
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    editMenu_ =
+        std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
+                                          [this](const QString& text) { showStatusNote(text); });
+    Edit1 = editMenu_->menu();
+    FindBar1 = editMenu_->findBar();
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
 }
 
 void TForm1::layoutClient() {
@@ -270,7 +288,13 @@ void TForm1::layoutClient() {
     const int width = client_->width();
     const int height = client_->height();
     Button1->setGeometry(width - 83, 8, 75, 25);
-    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), std::max(0, height - 69));
+    // The find bar, while shown, takes its height from the panel's bottom.
+    const int barHeight =
+        FindBar1 != nullptr && !FindBar1->isHidden() ? FindBar1->sizeHint().height() + 3 : 0;
+    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), std::max(0, height - 69 - barHeight));
+    if (barHeight > 0)
+        FindBar1->setGeometry(8, RzPanel1->geometry().bottom() + 4, std::max(0, width - 16),
+                              barHeight - 3);
     RzSplitter1->setGeometry(8, 8, std::max(0, RzPanel1->width() - 17),
                              std::max(0, RzPanel1->height() - 17));
 }
@@ -318,6 +342,10 @@ void TForm1::ConfirmationStep() {
 
 void TForm1::setScriptModified(bool modified) {
     pair_->markModified(modified);
+}
+
+void TForm1::showStatusNote(const QString& text) {
+    RzStatusPane4->setText(text);
 }
 
 const std::vector<std::string>& TForm1::WeaponEntries() {
