@@ -100,6 +100,14 @@ FindBar::FindBar(std::function<ScriptEditor*()> target, const std::vector<Script
     grid->addWidget(replaceAllButton, 1, 6);
     grid->setColumnStretch(1, 1);
 
+    // Tab goes from the search text to the replacement, then to the options
+    // and the commands.
+    QWidget* order[] = {searchField,       replaceField,   matchCase,  wholeWord,
+                        regularExpression, previousButton, nextButton, replaceButton,
+                        replaceAllButton,  closeButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     for (ScriptEditor* editor : editors)
         highlighters_.push_back(new MatchHighlighter(*editor));
 
