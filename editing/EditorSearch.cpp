@@ -101,7 +101,18 @@ EditorSearch::Result EditorSearch::next(bool forward) const {
         return {Outcome::Found, match};
     if (invalid_)
         return {Outcome::InvalidPattern, {}};
-    match = forward ? find(0, end) : find(end, 0);
+    // A regular expression is matched line by line, and a search text
+    // without line ends matches within a line: then the search from the
+    // other end need not pass the line where the first one began.
+    long stop = forward ? end : 0;
+    if (query_.options.regularExpression ||
+        (!query_.text.contains('\r') && !query_.text.contains('\n'))) {
+        const unsigned long line = static_cast<unsigned long>(editor_.SendScintilla(
+            Sci::SCI_LINEFROMPOSITION, forward ? selectionEnd : selectionStart));
+        stop = editor_.SendScintilla(
+            forward ? Sci::SCI_GETLINEENDPOSITION : Sci::SCI_POSITIONFROMLINE, line);
+    }
+    match = forward ? find(0, stop) : find(end, stop);
     if (match.found())
         return {Outcome::Wrapped, match};
     return {invalid_ ? Outcome::InvalidPattern : Outcome::NotFound, {}};

@@ -170,6 +170,20 @@ private slots:
         QCOMPARE(Form1->RzStatusPane2->text(), QString());
     }
 
+    // A match around the caret is found when the search comes round to it.
+    void wrappingFindsTheMatchAroundTheCaret() {
+        open("x needle\r\nother\r\n");
+        Press(Qt::Key_F, Qt::ControlModifier);
+        Type("needle");
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            Form1->SynEdit1->setFocus();
+            Form1->SynEdit1->setCaret(0, 4);
+            Press(Qt::Key_F3, modifiers);
+            QCOMPARE(Selection(Form1->SynEdit1), qMakePair(2L, 8L));
+            QVERIFY(Note().startsWith("Passed the"));
+        }
+    }
+
     void searchesThatFindNothing_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("options");
