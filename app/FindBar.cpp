@@ -4,6 +4,7 @@
 #include "editing/MatchHighlighter.h"
 #include "editing/ScriptEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -148,7 +149,12 @@ void FindBar::setReplaceShown(bool shown) {
 }
 
 void FindBar::open(bool withReplace) {
-    if (ScriptEditor* editor = target_())
+    // A selection made in the editor becomes the search text; pressed again
+    // from the bar, or with a regular expression to search for, the text
+    // stays as the user wrote it.
+    const bool fromBar = isAncestorOf(QApplication::focusWidget());
+    if (ScriptEditor* editor = target_();
+        editor != nullptr && !fromBar && !regularExpression->isChecked())
         if (const std::optional<QString> selected = SelectedLineText(*editor))
             searchField->setText(*selected);
     setReplaceShown(withReplace);

@@ -34,7 +34,8 @@ public:
     ~FindBar() override;
 
     // Shows the bar with the search field in focus, its text selected; a
-    // selection within one line of the editor becomes the search text.
+    // selection within one line of the editor becomes the search text
+    // (unless a regular expression is searched for).
     // Replace also shows the replacement row.
     void openFind();
     void openReplace();

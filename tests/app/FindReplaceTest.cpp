@@ -369,6 +369,11 @@ private slots:
         Press(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(Bar().replaceField->isVisible());
         QVERIFY(Bar().geometry().bottom() < Form1->centralWidget()->height());
+        // From the bar the search text stays as typed.
+        Bar().searchField->setText("officer");
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(Bar().searchField->text(), QString("officer"));
+        Bar().searchField->setText("officer1");
         Press(Qt::Key_Escape);
         QVERIFY(!Bar().isVisible());
         QCOMPARE(Form1->RzPanel1->height(), panelHeight);
