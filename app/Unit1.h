@@ -78,10 +78,12 @@ public:
     ScriptEditor* SynEdit1 = nullptr; // the AI script (".ai")
     ScriptEditor* SynEdit2 = nullptr; // the level script (".script")
     QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr;    // the modified marker
-    QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
-    QLabel* RzStatusPane4 = nullptr;    // the notes of commands
-    velmo::FindBar* FindBar1 = nullptr; // find and replace, below the editors
+    QLabel* RzStatusPane2 = nullptr; // the modified marker
+    QLabel* RzStatusPane3 = nullptr; // the map scanner's activity
+    QLabel* RzStatusPane4 = nullptr; // the notes of commands
+
+    // Find and replace, a bar between the editors and the status bar.
+    velmo::FindBar* FindBar1 = nullptr;
 
     // --- The File menu
     QMenuBar* MainMenu1 = nullptr;
