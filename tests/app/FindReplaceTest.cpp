@@ -293,6 +293,26 @@ private slots:
         QCOMPARE(saved(), expected);
     }
 
+    // After Replace All the caret stands where it stood in the text, and
+    // the view does not move.
+    void replaceAllKeepsTheCaretsPlace() {
+        QByteArray text;
+        for (int line = 0; line < 400; ++line)
+            text += "a needle b needle c\r\n";
+        open(text);
+        Form1->SynEdit1->setCaret(300, 11);
+        Form1->SynEdit1->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 290UL);
+        Press(Qt::Key_H, Qt::ControlModifier);
+        Type("needle");
+        Press(Qt::Key_Tab);
+        Type("pin");
+        QTest::mouseClick(Bar().replaceAllButton, Qt::LeftButton);
+        QCOMPARE(Note(), QString("Replaced 800 matches"));
+        QCOMPARE(Form1->SynEdit1->caretLine(), 300);
+        QCOMPARE(Form1->SynEdit1->caretColumn(), 8);
+        QCOMPARE(Form1->SynEdit1->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 290L);
+    }
+
     // The left editor trims the lines the user types on, not those a
     // replacement changed, neither at once nor at the next typed edit.
     void replacedLinesAreNotTrimmedLater() {
