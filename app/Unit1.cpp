@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
+#include "app/EditMenu.h"
 #include "app/ErrorBox.h"
+#include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
 #include "app/OpenPair.h"
@@ -21,6 +23,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -78,6 +81,22 @@ public:
 
 protected:
     QSplitterHandle* createHandle() override { return new BumpHandle(orientation(), this); }
+};
+
+// The status bar places its panes again on every resize.
+class StatusBar : public QStatusBar {
+public:
+    StatusBar(std::function<void()> layout, QWidget* parent)
+        : QStatusBar(parent), layout_(std::move(layout)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QStatusBar::resizeEvent(event);
+        layout_();
+    }
+
+private:
+    std::function<void()> layout_;
 };
 
 // The client area lays its anchored controls out again on every resize.
@@ -151,6 +170,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildControls();
     buildMenu();
+    // One key runs one command: the editors leave the window's keys to it.
+    velmo::ReleaseTakenKeys(*this, *SynEdit1,
+                            {weapons->shortcut(), triggers->shortcut(), ai->shortcut()});
+    velmo::ReleaseTakenKeys(*this, *SynEdit2);
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate();
 }
@@ -196,7 +219,7 @@ void TForm1::buildControls() {
     RzSplitter1->setStretchFactor(0, 0);
     RzSplitter1->setStretchFactor(1, 1);
 
-    RzStatusBar1 = new QStatusBar(this);
+    RzStatusBar1 = new StatusBar([this] { layoutStatusBar(); }, this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setSizeGripEnabled(true);
     RzStatusBar1->setFixedHeight(kStatusBarHeight);
@@ -209,7 +232,11 @@ void TForm1::buildControls() {
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
     RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3})
+    // The notes of commands take the rest of the bar; a long note is cut off
+    // rather than widening the window.
+    RzStatusPane4 = new QLabel(RzStatusBar1);
+    RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -268,6 +295,22 @@ void TForm1::buildMenu() {
     connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
     // Exit closes the window, which passes through the close query.
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    editMenu_ =
+        std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
+                                          [this](const QString& text) { showStatusNote(text); });
+    Edit1 = editMenu_->menu();
+    FindBar1 = editMenu_->findBar();
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
+}
+
+void TForm1::layoutStatusBar() {
+    // The notes pane runs from the scanner's pane to the size grip.
+    constexpr int kNotesLeft = 385;
+    constexpr int kGripWidth = 16;
+    RzStatusPane4->setGeometry(kNotesLeft, 0,
+                               std::max(0, RzStatusBar1->width() - kNotesLeft - kGripWidth),
+                               kStatusBarHeight);
 }
 
 void TForm1::layoutClient() {
@@ -276,7 +319,20 @@ void TForm1::layoutClient() {
     const int width = client_->width();
     const int height = client_->height();
     Button1->setGeometry(width - 83, 8, 75, 25);
-    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), std::max(0, height - 69));
+    // The find bar, while shown, takes its height from the panel's bottom.
+    // Hidden, it keeps the place it would take, so that its controls are laid
+    // out at their full size before it first shows.
+    const int barHeight = FindBar1 != nullptr ? FindBar1->sizeHint().height() + 3 : 0;
+    const bool barShown = FindBar1 != nullptr && !FindBar1->isHidden();
+    const int panelHeight = std::max(0, height - 69 - (barShown ? barHeight : 0));
+    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), panelHeight);
+    if (FindBar1 != nullptr) {
+        const int shownPanelHeight = std::max(0, height - 69 - barHeight);
+        FindBar1->setGeometry(8, 63 + shownPanelHeight + 3, std::max(0, width - 16),
+                              barHeight - 3);
+        if (!barShown && FindBar1->layout() != nullptr)
+            FindBar1->layout()->activate();
+    }
     RzSplitter1->setGeometry(8, 8, std::max(0, RzPanel1->width() - 17),
                              std::max(0, RzPanel1->height() - 17));
 }
@@ -327,6 +383,10 @@ void TForm1::ConfirmationStep() {
 
 void TForm1::setScriptModified(bool modified) {
     pair_->markModified(modified);
+}
+
+void TForm1::showStatusNote(const QString& text) {
+    RzStatusPane4->setText(text);
 }
 
 const std::vector<std::string>& TForm1::WeaponEntries() {

@@ -20,6 +20,8 @@ class QStatusBar;
 class ScriptEditor;
 namespace velmo {
 class CompletionList;
+class EditMenu;
+class FindBar;
 class OpenPair;
 } // namespace velmo
 
@@ -43,6 +45,9 @@ public:
     velmo::OpenPair& pair() const { return *pair_; }
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
+    // Shows a command's note (a search that wrapped around, nothing found)
+    // in the status bar's last pane; the empty text clears it.
+    void showStatusNote(const QString& text);
     // Empties the completion lists of trigger and AI names.
     void emptyNameCompletions();
     // Gives the completion lists copies of these names.
@@ -75,6 +80,10 @@ public:
     QStatusBar* RzStatusBar1 = nullptr;
     QLabel* RzStatusPane2 = nullptr; // the modified marker
     QLabel* RzStatusPane3 = nullptr; // the map scanner's activity
+    QLabel* RzStatusPane4 = nullptr; // the notes of commands
+
+    // Find and replace, a bar between the editors and the status bar.
+    velmo::FindBar* FindBar1 = nullptr;
 
     // --- The File menu
     QMenuBar* MainMenu1 = nullptr;
@@ -85,6 +94,10 @@ public:
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+
+    // --- The Edit menu (its items are members of editMenu())
+    QMenu* Edit1 = nullptr;
+    velmo::EditMenu& editMenu() const { return *editMenu_; }
 
     // --- Hidden working storage: the map's lines and the last scan's names
     velmo::MapLines Memo1;
@@ -142,8 +155,11 @@ private:
     void buildControls();
     void buildMenu();
     void layoutClient();
+    void layoutStatusBar();
 
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
     bool openMapRunning_ = false;
+    // Goes before the editors, whose focus and state it follows.
+    std::unique_ptr<velmo::EditMenu> editMenu_;
 };
