@@ -328,8 +328,7 @@ void TForm1::layoutClient() {
     RzPanel1->setGeometry(8, 63, std::max(0, width - 16), panelHeight);
     if (FindBar1 != nullptr) {
         const int shownPanelHeight = std::max(0, height - 69 - barHeight);
-        FindBar1->setGeometry(8, 63 + shownPanelHeight + 3, std::max(0, width - 16),
-                              barHeight - 3);
+        FindBar1->setGeometry(8, 63 + shownPanelHeight + 3, std::max(0, width - 16), barHeight - 3);
         if (!barShown && FindBar1->layout() != nullptr)
             FindBar1->layout()->activate();
     }

@@ -1,5 +1,7 @@
 #include "editing/EditorSearch.h"
 
+#include "editing/CaseFold.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
@@ -24,7 +26,43 @@ unsigned long ScintillaFlags(const SearchOptions& options) {
 } // namespace
 
 EditorSearch::EditorSearch(const QsciScintillaBase& editor, SearchQuery query)
-    : editor_(editor), query_(std::move(query)), flags_(ScintillaFlags(query_.options)) {}
+    : editor_(editor), query_(std::move(query)), flags_(ScintillaFlags(query_.options)),
+      foldsLatin1_(!query_.options.matchCase && !query_.options.regularExpression &&
+                   std::any_of(query_.text.begin(), query_.text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {}
+
+// Scintilla folds only the ASCII letters of an 8-bit document, so a text
+// with accented letters is searched here, by the same folding as the
+// completion lists: "\xc9" finds "\xe9". Whole words by the editor's rule.
+TextRange EditorSearch::searchFolded(long from, long to) const {
+    invalid_ = false;
+    const long low = std::min(from, to);
+    const long high = std::max(from, to);
+    const char* bytes = reinterpret_cast<const char*>(editor_.SendScintilla(
+        Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(low), high - low));
+    if (bytes == nullptr)
+        return {};
+    const std::string_view range(bytes, static_cast<std::size_t>(high - low));
+    const std::string_view needle(query_.text.constData(), std::size_t(query_.text.size()));
+    const bool wholeWord = query_.options.wholeWord;
+    const auto isMatch = [&](std::size_t at) {
+        return !wholeWord || editor_.SendScintilla(Sci::SCI_ISRANGEWORD,
+                                                   static_cast<unsigned long>(low + long(at)),
+                                                   low + long(at + needle.size()));
+    };
+    if (from <= to) {
+        for (std::size_t at = FindIgnoringCase(range, needle); at != std::string_view::npos;
+             at = FindIgnoringCase(range, needle, at + 1))
+            if (isMatch(at))
+                return {low + long(at), low + long(at + needle.size())};
+    } else if (range.size() >= needle.size()) {
+        for (std::size_t at = FindLastIgnoringCase(range, needle); at != std::string_view::npos;
+             at = at == 0 ? std::string_view::npos : FindLastIgnoringCase(range, needle, at - 1))
+            if (isMatch(at))
+                return {low + long(at), low + long(at + needle.size())};
+    }
+    return {};
+}
 
 long EditorSearch::length() const {
     return editor_.SendScintilla(Sci::SCI_GETLENGTH);
@@ -33,6 +71,8 @@ long EditorSearch::length() const {
 TextRange EditorSearch::search(long from, long to) const {
     if (query_.text.isEmpty())
         return {};
+    if (foldsLatin1_)
+        return searchFolded(from, to);
     editor_.SendScintilla(Sci::SCI_SETSTATUS, 0UL);
     editor_.SendScintilla(Sci::SCI_SETSEARCHFLAGS, flags_);
     editor_.SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);

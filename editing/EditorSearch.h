@@ -76,6 +76,7 @@ public:
 
 private:
     TextRange search(long from, long to) const;
+    TextRange searchFolded(long from, long to) const;
     // Walks the matches of [from, to) in order; an empty match right after
     // the previous one is passed over, so every step moves on.
     void walk(long from, long to, const std::function<void(TextRange)>& visit) const;
@@ -84,6 +85,8 @@ private:
     const QsciScintillaBase& editor_;
     SearchQuery query_;
     unsigned long flags_ = 0;
+    // A search text with 8-bit letters, case ignored: searched by our folding.
+    bool foldsLatin1_ = false;
     mutable bool invalid_ = false;
     mutable TextRange last_;
 };

@@ -128,8 +128,12 @@ private slots:
         QTest::newRow("regex")       << text << "o\\w+r\\d" << "regex" << Positions{17};
         QTest::newRow("regex, whole word") << text << "of+i\\w*" << "regex word" << Positions{0, 8, 17};
         QTest::newRow("regex, match case") << text << "O\\w+" << "regex case" << Positions{8};
-        QTest::newRow("8-bit letters") << QByteArray("caf\xe9 CAF\xc9 caf\xe9s") << QString::fromLatin1("caf\xe9")
-                                       << "word" << Positions{0};
+        QTest::newRow("8-bit letters, any case") << QByteArray("caf\xe9 CAF\xc9 caf\xe9s") << QString::fromLatin1("caf\xe9")
+                                       << "" << Positions{0, 5, 10};
+        QTest::newRow("8-bit letters, whole word") << QByteArray("caf\xe9 CAF\xc9 caf\xe9s") << QString::fromLatin1("CAF\xc9")
+                                       << "word" << Positions{0, 5};
+        QTest::newRow("8-bit letters, match case") << QByteArray("caf\xe9 CAF\xc9 caf\xe9s") << QString::fromLatin1("caf\xe9")
+                                       << "case" << Positions{0, 10};
         QTest::newRow("CR-only lines") << QByteArray("a\rab\rb a\r") << "^a" << "regex" << Positions{0, 2};
         // clang-format on
     }
