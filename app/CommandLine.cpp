@@ -61,8 +61,8 @@ OpenPlan PlanOpening(const QStringList& files, const QString& folder) {
         const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(file));
         const Kind kind = KindOf(path);
         if (kind == Kind::Other) {
-            plan.errors << CannotOpen(path, "It is neither an AI script (.ai), a level script "
-                                            "(.script) nor a map (.map)");
+            plan.errors << CannotOpen(path, "It is no AI script (.ai), level script (.script) "
+                                            "or map (.map) file");
             continue;
         }
         // A pair is opened by its ".ai" file.
@@ -81,15 +81,16 @@ OpenPlan PlanOpening(const QStringList& files, const QString& folder) {
                 plan.pair = path;
                 pairAiPath = needed;
             } else if (needed != pairAiPath) {
-                plan.errors << CannotOpen(path,
-                                          "Only one script pair can be open at a time, and \"" +
-                                              LocalPath(pairAiPath) + "\" is opened");
+                plan.errors << CannotOpen(path, "\"" + LocalPath(pairAiPath) +
+                                                    "\" is opened, and only one script pair "
+                                                    "can be open at a time");
             }
         } else if (plan.map.isEmpty()) {
             plan.map = path;
         } else if (path != plan.map) {
-            plan.errors << CannotOpen(path, "Only one map can be open at a time, and \"" +
-                                                LocalPath(plan.map) + "\" is opened");
+            plan.errors << CannotOpen(path, "\"" + LocalPath(plan.map) +
+                                                "\" is opened, and only one map can be open "
+                                                "at a time");
         }
     }
     return plan;

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -114,6 +115,13 @@ void RecentMenu::choose(QAction* entry) {
     const QString path = entry->data().toString();
     if (path.isEmpty())
         return;
+    // Opening may show dialogs, and the menu, opened again meanwhile, would
+    // delete the entry whose signal is still being sent: the work runs once
+    // the menu is done with it.
+    QTimer::singleShot(0, this, [this, path] { open(path); });
+}
+
+void RecentMenu::open(const QString& path) {
     if (!RecentFiles::Exists(path)) {
         RecentFiles::Forget(path);
         const QString file = IsMap(path) ? path : OpenPair::AiPathOf(path);

@@ -54,6 +54,7 @@ protected:
 
 private:
     void choose(QAction* entry);
+    void open(const QString& path);
 
     std::function<void(const QString& path)> open_;
 };

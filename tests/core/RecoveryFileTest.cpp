@@ -134,8 +134,9 @@ private slots:
             QFile file(other);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("two");
+            QVERIFY(file.setFileTime(QFileInfo(path).lastModified(),
+                                     QFileDevice::FileModificationTime));
         }
-        QFile(other).setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
         QCOMPARE(std::rename(Local(other).c_str(), Local(path).c_str()), 0);
         QVERIFY(!(velmo::TakeFingerprint(Local(path)) == second));
 

@@ -1,7 +1,7 @@
-// Every test program runs with configuration, data, cache and state folders
-// of its own, made for the run and removed after it: the editor's settings
-// (its recent files) and its recovery files never reach the user's folders,
-// and no test sees what another left. Programs a test starts inherit them.
+// Every test program runs with configuration, data, cache, state and runtime
+// folders of its own, made for the run and removed after it: the editor's
+// settings (its recent files) and its recovery files never reach the user's
+// folders, and no test sees what another left. Programs a test starts inherit them.
 // Linked into every test and benchmark; it acts before main().
 
 #include <QByteArray>
@@ -26,6 +26,11 @@ struct TestHome {
             QDir().mkpath(path);
             qputenv(place.variable, QFile::encodeName(path));
         }
+        // The runtime folder must be the user's alone, or Qt warns.
+        const QString runtime = folder.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 };
 
