@@ -187,16 +187,18 @@ void OpenPair::restore(const RecoveryRecord& record) {
     markModified(true);
 }
 
-RecoveryRecord OpenPair::snapshot() const {
-    RecoveryRecord record;
-    record.pairPath = LocalPath(ScriptFileName);
-    record.left = {left_.bytes().toStdString(), left_.lineEndStyle()};
-    record.right = {right_.bytes().toStdString(), right_.lineEndStyle()};
+PairText OpenPair::snapshot() const {
+    PairText text;
+    text.pairPath = QByteArray::fromStdString(LocalPath(ScriptFileName));
+    text.left = left_.bytes();
+    text.right = right_.bytes();
+    text.leftLineEnds = left_.lineEndStyle();
+    text.rightLineEnds = right_.lineEndStyle();
     if (watch_->tracking()) {
-        record.leftKnown = watch_->known().ai;
-        record.rightKnown = watch_->known().script;
+        text.leftKnown = watch_->known().ai;
+        text.rightKnown = watch_->known().script;
     }
-    return record;
+    return text;
 }
 
 void OpenPair::onDiskChange() {

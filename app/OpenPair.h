@@ -16,6 +16,7 @@ class DiskWatch;
 class FileDialog;
 class Recovery;
 struct PairPrints;
+struct PairText;
 
 // The open script pair: the texts of its two editors, its name and its
 // modified state, with the main window's panes that show them. Nothing else
@@ -92,7 +93,7 @@ private:
     // Asks about files another program changed or removed, and reloads what
     // the user wants reloaded.
     void onDiskChange();
-    RecoveryRecord snapshot() const;
+    PairText snapshot() const;
 
     ScriptEditor& left_;
     ScriptEditor& right_;

@@ -40,8 +40,8 @@ std::unique_ptr<QLockFile> LockOf(const QString& folder, const QString& run) {
     return lock;
 }
 
-bool NothingToKeep(const RecoveryRecord& record) {
-    return record.pairPath.empty() && record.left.bytes.empty() && record.right.bytes.empty();
+bool NothingToKeep(const PairText& text) {
+    return text.pairPath.isEmpty() && text.left.isEmpty() && text.right.isEmpty();
 }
 
 RecoveryQuestion AnswerFromEnvironment() {
@@ -57,7 +57,17 @@ RecoveryQuestion AnswerFromEnvironment() {
 
 } // namespace
 
-Recovery::Recovery(std::function<RecoveryRecord()> snapshot, QObject* parent)
+RecoveryRecord PairText::record() const {
+    RecoveryRecord record;
+    record.pairPath = pairPath.toStdString();
+    record.left = {left.toStdString(), leftLineEnds};
+    record.right = {right.toStdString(), rightLineEnds};
+    record.leftKnown = leftKnown;
+    record.rightKnown = rightKnown;
+    return record;
+}
+
+Recovery::Recovery(std::function<PairText()> snapshot, QObject* parent)
     : QObject(parent), snapshot_(std::move(snapshot)) {
     pause_.setSingleShot(true);
     longest_.setSingleShot(true);
@@ -116,14 +126,14 @@ void Recovery::keep() {
     longest_.stop();
     // The copy is made here, on the GUI thread, and is all that typing waits
     // for; the encoding and the disk are the writer thread's.
-    RecoveryRecord record = snapshot_();
-    if (NothingToKeep(record)) {
+    PairText text = snapshot_();
+    if (NothingToKeep(text)) {
         discard();
         return;
     }
     if (!startRun())
         return;
-    writer_->write([record = std::move(record)] { return EncodeRecovery(record); });
+    writer_->write([text = std::move(text)] { return EncodeRecovery(text.record()); });
     hasFile_ = true;
 }
 

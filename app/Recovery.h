@@ -2,6 +2,7 @@
 
 #include "core/RecoveryFile.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,20 @@ namespace velmo {
 class BackgroundWriter;
 class OpenPair;
 
+// The pair's text as the GUI thread copies it to be kept: the editors' bytes
+// once each, in Qt's own arrays; the writer thread makes the record of it.
+struct PairText {
+    QByteArray pairPath; // the ".ai" path's bytes; empty without a name
+    QByteArray left;
+    QByteArray right;
+    LineEndStyle leftLineEnds = LineEndStyle::CRLF;
+    LineEndStyle rightLineEnds = LineEndStyle::CRLF;
+    FileFingerprint leftKnown;
+    FileFingerprint rightKnown;
+
+    RecoveryRecord record() const;
+};
+
 // Keeps the unsaved text of the open pair in a recovery file, so that a
 // crash, a kill or a power cut loses at most the last few seconds of work.
 //
@@ -34,7 +49,7 @@ class Recovery : public QObject {
 
 public:
     // `snapshot` copies what is to be kept; it runs on the GUI thread.
-    explicit Recovery(std::function<RecoveryRecord()> snapshot, QObject* parent = nullptr);
+    explicit Recovery(std::function<PairText()> snapshot, QObject* parent = nullptr);
     // The end of the run, which has saved or discarded the changes: the
     // run's file and lock go.
     ~Recovery() override;
@@ -72,7 +87,7 @@ private:
     bool startRun();
     void reportFailure(const QString& failure);
 
-    std::function<RecoveryRecord()> snapshot_;
+    std::function<PairText()> snapshot_;
     QTimer pause_;
     QTimer longest_;
     QString runName_;

@@ -120,6 +120,23 @@ private slots:
         QVERIFY(user_.errors.isEmpty());
     }
 
+    // Both files written at once by another program: one question, naming
+    // both.
+    void bothFilesOneQuestion() {
+        openPair();
+        QVERIFY(WriteAs(Writer::RenameOver, path("one.ai"), "new ai"));
+        QVERIFY(WriteAs(Writer::RenameOver, path("one.script"), "new script"));
+        QTRY_COMPARE(user_.diskQuestions.size(), 1);
+        Settle();
+        QCOMPARE(user_.diskQuestions.size(), 1);
+        QVERIFY(user_.diskQuestions[0].contains("These files have been changed on disk by another "
+                                                "program:\n" +
+                                                path("one.ai") + "\n" + path("one.script") + "\n"));
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("new ai"));
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("new script"));
+        QVERIFY(!ScriptModified);
+    }
+
     // Of a deleted file the editor keeps the text, and says so once; a save
     // writes the file again without asking.
     void vanishedFileKeepsItsText() {

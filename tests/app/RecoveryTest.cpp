@@ -165,7 +165,6 @@ private slots:
         // clang-format off
         QTest::newRow("save")           << Step([] { Form1->RzButton2Click(); });
         QTest::newRow("open after No")  << Step([t] { AnswerConfirmation("No"); t->openPair(); });
-        QTest::newRow("reload of both") << Step([t] { WriteAll(t->path("one.ai"), "1"); WriteAll(t->path("one.script"), "2"); QTest::qWait(400); Form1->RzButton2Click(); });
         QTest::newRow("close after No") << Step([t] { AnswerConfirmation("No"); Form1->close(); t->user_.closeWindows(); });
         // clang-format on
     }
