@@ -1,13 +1,16 @@
 #include "app/Unit1.h"
 
+#include "app/CommandLine.h"
 #include "app/EditMenu.h"
 #include "app/ErrorBox.h"
+#include "app/FileDrop.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
 #include "app/Placement.h"
+#include "app/Recent.h"
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
@@ -20,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -266,6 +270,12 @@ void TForm1::buildControls() {
     RzSplitter1->setSizes({340, 421});
 
     pair_ = std::make_unique<velmo::OpenPair>(*SynEdit1, *SynEdit2, *RzStatusPane1, *RzStatusPane2);
+
+    auto* drop = new velmo::FileDrop([this] { return acceptsFiles(); },
+                                     [this](const QStringList& files) { openFiles(files); }, this);
+    drop->watch(this);
+    drop->watch(SynEdit1->viewport());
+    drop->watch(SynEdit2->viewport());
 }
 
 void TForm1::buildMenu() {
@@ -279,6 +289,9 @@ void TForm1::buildMenu() {
     Open1 = File1->addAction(QStringLiteral("&Open"));
     Open1->setObjectName(QStringLiteral("Open1"));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Recent1 = new velmo::RecentMenu(
+        QStringLiteral("&Recent"), [this](const QString& path) { openRecent(path); }, File1);
+    File1->addMenu(Recent1);
     Save1 = File1->addAction(QStringLiteral("&Save"));
     Save1->setObjectName(QStringLiteral("Save1"));
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -446,6 +459,7 @@ void TForm1::setScanRunning(bool running) {
         command->setEnabled(!running);
     New1->setEnabled(!running);
     Open1->setEnabled(!running);
+    Recent1->setEnabled(!running);
 }
 
 void TForm1::RzButton1Click() {
@@ -454,8 +468,19 @@ void TForm1::RzButton1Click() {
         return;
     if (!RzOpenDialog1->Execute())
         return;
-    velmo::RunCommand([this] {
-        if (pair_->open(RzOpenDialog1->fileName))
+    openPair(RzOpenDialog1->fileName);
+}
+
+void TForm1::openScriptNamed(const QString& name) {
+    ConfirmationStep();
+    if (!MayProceed)
+        return;
+    openPair(name);
+}
+
+void TForm1::openPair(const QString& name) {
+    velmo::RunCommand([this, name] {
+        if (pair_->open(name))
             emptyNameCompletions();
     });
 }
@@ -467,7 +492,8 @@ void TForm1::Open1Click() {
 void TForm1::RzButton2Click() {
     velmo::RunCommand([this] {
         if (!ScriptFileName.isEmpty()) {
-            pair_->write(ScriptFileName);
+            if (!pair_->save())
+                return;
         } else {
             const std::optional<QString> name = pair_->writeUnderChosenName(*RzSaveDialog1);
             if (!name)
@@ -523,14 +549,44 @@ void TForm1::Button1Click() {
     } scanEnd{this};
     if (!OpenDialog1->Execute())
         return;
+    scanMapFile(OpenDialog1->fileName);
+}
+
+void TForm1::openMapNamed(const QString& path) {
+    const velmo::SingleRun run(openMapRunning_);
+    if (!run.entered())
+        return;
+    setScanRunning(true);
+    struct ScanEnd {
+        TForm1* window;
+        ~ScanEnd() { window->setScanRunning(false); }
+    } scanEnd{this};
+    scanMapFile(path);
+}
+
+void TForm1::scanMapFile(const QString& path) {
     emptyContextMenu();
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
-    velmo::RunCommand([this] {
-        Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
+    velmo::RunCommand([this, path] {
+        Memo1 = velmo::ReadMapLines(velmo::LocalPath(path));
+        velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
     });
+}
+
+bool TForm1::acceptsFiles() const {
+    return !openMapRunning_ && isVisible();
+}
+
+void TForm1::openFiles(const QStringList& files) {
+    velmo::OpenFiles(*this, files, QDir::currentPath());
+}
+
+void TForm1::openRecent(const QString& path) {
+    if (acceptsFiles())
+        openFiles({path});
 }

@@ -4,6 +4,7 @@
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ class CompletionList;
 class EditMenu;
 class FindBar;
 class OpenPair;
+class RecentMenu;
 } // namespace velmo
 
 // The main window: the script pair's two editors side by side under a row of
@@ -48,6 +50,17 @@ public:
     // Shows a command's note (a search that wrapped around, nothing found)
     // in the status bar's last pane; the empty text clears it.
     void showStatusNote(const QString& text);
+
+    // --- Opening from outside the dialogs: the command line, a drop, Recent
+    // The Open Script command without its dialog: the confirmation step,
+    // then the pair that `name` (an ".ai" or ".script" path) stands for.
+    void openScriptNamed(const QString& name);
+    // The Open Map command without its dialog, on the map at `path`.
+    void openMapNamed(const QString& path);
+    // Opens the files as the command line does (relative to the current folder).
+    void openFiles(const QStringList& files);
+    // Files may be opened now: the window is shown and no scan runs.
+    bool acceptsFiles() const;
     // Empties the completion lists of trigger and AI names.
     void emptyNameCompletions();
     // Gives the completion lists copies of these names.
@@ -90,6 +103,7 @@ public:
     QMenu* File1 = nullptr;
     QAction* New1 = nullptr;
     QAction* Open1 = nullptr;
+    velmo::RecentMenu* Recent1 = nullptr; // the last pairs and maps
     QAction* Save1 = nullptr;
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
@@ -151,6 +165,12 @@ private:
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
+
+    // The work of Open Script once the name is chosen.
+    void openPair(const QString& name);
+    // The work of Open Map once the map is chosen.
+    void scanMapFile(const QString& path);
+    void openRecent(const QString& path);
 
     void buildControls();
     void buildMenu();
