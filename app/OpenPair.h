@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/RecoveryFile.h"
+
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -9,16 +12,28 @@ class ScriptEditor;
 
 namespace velmo {
 
+class DiskWatch;
 class FileDialog;
+class Recovery;
+struct PairPrints;
+struct PairText;
 
 // The open script pair: the texts of its two editors, its name and its
 // modified state, with the main window's panes that show them. Nothing else
 // writes ScriptFileName, ScriptModified, the file-name pane, the modified
 // marker or the pair's files.
+//
+// It also watches the pair's files for other programs' changes (asking
+// whether to reload), refuses to save silently over such a change, keeps the
+// unsaved text for recovery after a crash, and remembers each pair it names
+// among the recent files.
 class OpenPair {
 public:
     // Starts untitled and unmodified.
     OpenPair(ScriptEditor& left, ScriptEditor& right, QLabel& namePane, QLabel& modifiedMarker);
+    ~OpenPair();
+    OpenPair(const OpenPair&) = delete;
+    OpenPair& operator=(const OpenPair&) = delete;
 
     // The pair has no name: ScriptFileName is empty, the pane reads
     // "Untitled_Script", and the first Save asks for a name.
@@ -41,13 +56,27 @@ public:
 
     // Writes both editors' texts as the pair named by `aiPath`, both files or
     // neither. Throws Failure.
-    void write(const QString& aiPath) const;
+    void write(const QString& aiPath);
+
+    // Writes the pair under its own name (ScriptFileName, which must be set).
+    // When another program has changed a file of the pair since it was
+    // opened, reloaded or saved, asks first; false when the user declines
+    // and nothing is written. Throws Failure when writing fails.
+    bool save();
+
+    // Puts the text kept by a recovery file into the editors, marked
+    // modified, named as the pair was (untitled when it had no name).
+    void restore(const RecoveryRecord& record);
+
+    // The watch on the pair's files and the keeper of its unsaved text.
+    DiskWatch& diskWatch() { return *watch_; }
+    Recovery& recovery() { return *recovery_; }
 
     // Runs the save dialog and writes the pair under the name chosen, by the
     // save naming rule, once the user agrees to replace what exists. Returns
     // the ".ai" path written; nothing when the user cancels the dialog or
     // answers No. Throws Failure when writing fails.
-    std::optional<QString> writeUnderChosenName(FileDialog& dialog) const;
+    std::optional<QString> writeUnderChosenName(FileDialog& dialog);
 
     // Asks once before the files of the pair named by `aiPath` are replaced,
     // naming each one that exists; true when none exists or the user agrees.
@@ -59,10 +88,20 @@ public:
     static QString ScriptPathOf(const QString& aiPath);
 
 private:
+    // Takes `aiPath` as the pair's name, its files being as `known` says.
+    void name(const QString& aiPath, const PairPrints& known);
+    // Asks about files another program changed or removed, and reloads what
+    // the user wants reloaded.
+    void onDiskChange();
+    PairText snapshot() const;
+
     ScriptEditor& left_;
     ScriptEditor& right_;
     QLabel& namePane_;
     QLabel& modifiedMarker_;
+    std::unique_ptr<DiskWatch> watch_;
+    std::unique_ptr<Recovery> recovery_;
+    bool askingAboutDisk_ = false;
 };
 
 } // namespace velmo

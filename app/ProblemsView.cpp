@@ -98,6 +98,7 @@ void ProblemsView::setChecking(bool on) {
     problems_.clear();
     showProblems();
     countPane_.clear();
+    emit countChanged();
 }
 
 void ProblemsView::readStale() {
@@ -149,7 +150,11 @@ void ProblemsView::showProblems() {
         std::count_if(problems_.begin(), problems_.end(), [](const ScriptProblem& problem) {
             return problem.severity == Severity::Error;
         }));
-    countPane_.setText(CountText(errors, problems_.size() - errors));
+    const QString count = CountText(errors, problems_.size() - errors);
+    if (count != countPane_.text()) {
+        countPane_.setText(count);
+        emit countChanged();
+    }
 }
 
 void ProblemsView::nextProblem() {

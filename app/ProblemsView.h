@@ -84,6 +84,10 @@ public:
     // "No problems", "1 error, 0 warnings", "2 errors, 5 warnings".
     static QString CountText(std::size_t errors, std::size_t warnings);
 
+signals:
+    // The count of problems shows another text.
+    void countChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

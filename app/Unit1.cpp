@@ -1,6 +1,10 @@
 #include "app/Unit1.h"
 
+#include "app/CommandLine.h"
+#include "app/EditMenu.h"
 #include "app/ErrorBox.h"
+#include "app/FileDrop.h"
+#include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
@@ -8,6 +12,7 @@
 #include "app/Paths.h"
 #include "app/Placement.h"
 #include "app/ProblemsView.h"
+#include "app/Recent.h"
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
@@ -21,9 +26,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -83,23 +90,20 @@ protected:
     QSplitterHandle* createHandle() override { return new BumpHandle(orientation(), this); }
 };
 
-// Runs `resized` after each move or resize of the widget it watches.
-class ResizeWatch : public QObject {
+// The status bar places its panes again on every resize.
+class StatusBar : public QStatusBar {
 public:
-    ResizeWatch(QWidget* watched, std::function<void()> resized)
-        : QObject(watched), resized_(std::move(resized)) {
-        watched->installEventFilter(this);
-    }
+    StatusBar(std::function<void()> layout, QWidget* parent)
+        : QStatusBar(parent), layout_(std::move(layout)) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-            resized_();
-        return false;
+    void resizeEvent(QResizeEvent* event) override {
+        QStatusBar::resizeEvent(event);
+        layout_();
     }
 
 private:
-    std::function<void()> resized_;
+    std::function<void()> layout_;
 };
 
 // The client area lays its anchored controls out again on every resize.
@@ -176,8 +180,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     problemsView_ = new velmo::ProblemsView(
         *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
         [this](const QString& text) { showStatusNote(text); }, this);
+    connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    // One key runs one command: the editors leave the window's keys to it.
+    const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
+    velmo::ReleaseTakenKeys(*this, *SynEdit1,
+                            {weapons->shortcut(), triggers->shortcut(), ai->shortcut(), context});
+    velmo::ReleaseTakenKeys(*this, *SynEdit2, {context});
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate();
 }
@@ -223,7 +233,7 @@ void TForm1::buildControls() {
     RzSplitter1->setStretchFactor(0, 0);
     RzSplitter1->setStretchFactor(1, 1);
 
-    RzStatusBar1 = new QStatusBar(this);
+    RzStatusBar1 = new StatusBar([this] { layoutStatusBar(); }, this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setSizeGripEnabled(true);
     RzStatusBar1->setFixedHeight(kStatusBarHeight);
@@ -236,18 +246,13 @@ void TForm1::buildControls() {
     RzStatusPane3 = new QLabel(RzStatusBar1);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
     RzStatusPane3->setGeometry(100, 0, 285, kStatusBarHeight);
-    // The note pane takes the room up to the count of problems, which the
-    // bar keeps at its right end.
+    // The notes of commands take the rest of the bar; a long note is cut off
+    // rather than widening the window.
     RzStatusPane4 = new QLabel(RzStatusBar1);
     RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
+    // The checker's count of problems stands at the bar's right end.
     ProblemCountPane = new QLabel(RzStatusBar1);
     ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
-    ProblemCountPane->setFixedWidth(150);
-    RzStatusBar1->addPermanentWidget(ProblemCountPane);
-    new ResizeWatch(ProblemCountPane, [this] {
-        RzStatusPane4->setGeometry(385, 0, std::max(0, ProblemCountPane->x() - 385 - 4),
-                                   kStatusBarHeight);
-    });
     for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
@@ -278,6 +283,12 @@ void TForm1::buildControls() {
     RzSplitter1->setSizes({340, 421});
 
     pair_ = std::make_unique<velmo::OpenPair>(*SynEdit1, *SynEdit2, *RzStatusPane1, *RzStatusPane2);
+
+    auto* drop = new velmo::FileDrop([this] { return acceptsFiles(); },
+                                     [this](const QStringList& files) { openFiles(files); }, this);
+    drop->watch(this);
+    drop->watch(SynEdit1->viewport());
+    drop->watch(SynEdit2->viewport());
 }
 
 void TForm1::buildMenu() {
@@ -291,6 +302,9 @@ void TForm1::buildMenu() {
     Open1 = File1->addAction(QStringLiteral("&Open"));
     Open1->setObjectName(QStringLiteral("Open1"));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Recent1 = new velmo::RecentMenu(
+        QStringLiteral("&Recent"), [this](const QString& path) { openRecent(path); }, File1);
+    File1->addMenu(Recent1);
     Save1 = File1->addAction(QStringLiteral("&Save"));
     Save1->setObjectName(QStringLiteral("Save1"));
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -307,6 +321,25 @@ void TForm1::buildMenu() {
     connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
     // Exit closes the window, which passes through the close query.
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    editMenu_ =
+        std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
+                                          [this](const QString& text) { showStatusNote(text); });
+    Edit1 = editMenu_->menu();
+    FindBar1 = editMenu_->findBar();
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
+}
+
+void TForm1::layoutStatusBar() {
+    // The notes pane runs from the scanner's pane to the count of problems,
+    // which is as wide as its text and ends at the size grip.
+    constexpr int kNotesLeft = 385;
+    constexpr int kGripWidth = 16;
+    const int countWidth =
+        ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
+    const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
+    RzStatusPane4->setGeometry(kNotesLeft, 0, countLeft - kNotesLeft, kStatusBarHeight);
+    ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
 }
 
 void TForm1::layoutClient() {
@@ -315,7 +348,19 @@ void TForm1::layoutClient() {
     const int width = client_->width();
     const int height = client_->height();
     Button1->setGeometry(width - 83, 8, 75, 25);
-    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), std::max(0, height - 69));
+    // The find bar, while shown, takes its height from the panel's bottom.
+    // Hidden, it keeps the place it would take, so that its controls are laid
+    // out at their full size before it first shows.
+    const int barHeight = FindBar1 != nullptr ? FindBar1->sizeHint().height() + 3 : 0;
+    const bool barShown = FindBar1 != nullptr && !FindBar1->isHidden();
+    const int panelHeight = std::max(0, height - 69 - (barShown ? barHeight : 0));
+    RzPanel1->setGeometry(8, 63, std::max(0, width - 16), panelHeight);
+    if (FindBar1 != nullptr) {
+        const int shownPanelHeight = std::max(0, height - 69 - barHeight);
+        FindBar1->setGeometry(8, 63 + shownPanelHeight + 3, std::max(0, width - 16), barHeight - 3);
+        if (!barShown && FindBar1->layout() != nullptr)
+            FindBar1->layout()->activate();
+    }
     RzSplitter1->setGeometry(8, 8, std::max(0, RzPanel1->width() - 17),
                              std::max(0, RzPanel1->height() - 17));
 }
@@ -368,6 +413,10 @@ void TForm1::setScriptModified(bool modified) {
     pair_->markModified(modified);
 }
 
+void TForm1::showStatusNote(const QString& text) {
+    RzStatusPane4->setText(text);
+}
+
 const std::vector<std::string>& TForm1::WeaponEntries() {
     static const std::vector<std::string> entries{
         "weapon_mp40", "weapon_fg42",     "weapon_knife", "weapon_luger",
@@ -385,11 +434,6 @@ void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
     mapEntities_ = std::move(entities);
     if (problemsView_)
         problemsView_->mapChanged();
-}
-
-void TForm1::showStatusNote(const QString& text) {
-    RzStatusPane4->setText(text);
-    RzStatusPane4->setToolTip(text);
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -438,6 +482,7 @@ void TForm1::setScanRunning(bool running) {
         command->setEnabled(!running);
     New1->setEnabled(!running);
     Open1->setEnabled(!running);
+    Recent1->setEnabled(!running);
 }
 
 void TForm1::RzButton1Click() {
@@ -446,8 +491,19 @@ void TForm1::RzButton1Click() {
         return;
     if (!RzOpenDialog1->Execute())
         return;
-    velmo::RunCommand([this] {
-        if (pair_->open(RzOpenDialog1->fileName))
+    openPair(RzOpenDialog1->fileName);
+}
+
+void TForm1::openScriptNamed(const QString& name) {
+    ConfirmationStep();
+    if (!MayProceed)
+        return;
+    openPair(name);
+}
+
+void TForm1::openPair(const QString& name) {
+    velmo::RunCommand([this, name] {
+        if (pair_->open(name))
             emptyNameCompletions();
     });
 }
@@ -459,7 +515,8 @@ void TForm1::Open1Click() {
 void TForm1::RzButton2Click() {
     velmo::RunCommand([this] {
         if (!ScriptFileName.isEmpty()) {
-            pair_->write(ScriptFileName);
+            if (!pair_->save())
+                return;
         } else {
             const std::optional<QString> name = pair_->writeUnderChosenName(*RzSaveDialog1);
             if (!name)
@@ -515,17 +572,47 @@ void TForm1::Button1Click() {
     } scanEnd{this};
     if (!OpenDialog1->Execute())
         return;
+    scanMapFile(OpenDialog1->fileName);
+}
+
+void TForm1::openMapNamed(const QString& path) {
+    const velmo::SingleRun run(openMapRunning_);
+    if (!run.entered())
+        return;
+    setScanRunning(true);
+    struct ScanEnd {
+        TForm1* window;
+        ~ScanEnd() { window->setScanRunning(false); }
+    } scanEnd{this};
+    scanMapFile(path);
+}
+
+void TForm1::scanMapFile(const QString& path) {
     emptyContextMenu();
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
     setMapEntities(std::nullopt);
-    velmo::RunCommand([this] {
-        Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
+    velmo::RunCommand([this, path] {
+        Memo1 = velmo::ReadMapLines(velmo::LocalPath(path));
+        velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
         // The entities from the same bytes, for the checker.
         setMapEntities(velmo::EntityIndex::Build(Memo1.Bytes()));
     });
+}
+
+bool TForm1::acceptsFiles() const {
+    return !openMapRunning_ && isVisible();
+}
+
+void TForm1::openFiles(const QStringList& files) {
+    velmo::OpenFiles(*this, files, QDir::currentPath());
+}
+
+void TForm1::openRecent(const QString& path) {
+    if (acceptsFiles())
+        openFiles({path});
 }

@@ -5,6 +5,7 @@
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -22,9 +23,12 @@ class QStatusBar;
 class ScriptEditor;
 namespace velmo {
 class CompletionList;
+class EditMenu;
+class FindBar;
 class Navigation;
 class OpenPair;
 class ProblemsView;
+class RecentMenu;
 } // namespace velmo
 
 // The main window: the script pair's two editors side by side under a row of
@@ -47,6 +51,20 @@ public:
     velmo::OpenPair& pair() const { return *pair_; }
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
+    // Shows a command's note (a search that wrapped around, nothing found)
+    // in the status bar's last pane; the empty text clears it.
+    void showStatusNote(const QString& text);
+
+    // --- Opening from outside the dialogs: the command line, a drop, Recent
+    // The Open Script command without its dialog: the confirmation step,
+    // then the pair that `name` (an ".ai" or ".script" path) stands for.
+    void openScriptNamed(const QString& name);
+    // The Open Map command without its dialog, on the map at `path`.
+    void openMapNamed(const QString& path);
+    // Opens the files as the command line does (relative to the current folder).
+    void openFiles(const QStringList& files);
+    // Files may be opened now: the window is shown and no scan runs.
+    bool acceptsFiles() const;
     // Empties the completion lists of trigger and AI names, and forgets the
     // map's entities with them: the pair no longer goes with that map.
     void emptyNameCompletions();
@@ -62,10 +80,6 @@ public:
     }
     // Replaces them (nothing: no map); the pair is checked again.
     void setMapEntities(std::optional<velmo::EntityIndex> entities);
-
-    // Shows a message in the status bar's note pane: a problem's message,
-    // what a command did not find.
-    void showStatusNote(const QString& text);
 
     // The checker's problems in the editors, and the Navigate menu.
     velmo::ProblemsView& problemsView() const { return *problemsView_; }
@@ -97,20 +111,28 @@ public:
     QStatusBar* RzStatusBar1 = nullptr;
     QLabel* RzStatusPane2 = nullptr;    // the modified marker
     QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
-    QLabel* RzStatusPane4 = nullptr;    // notes of the commands
+    QLabel* RzStatusPane4 = nullptr;    // the notes of commands
     QLabel* ProblemCountPane = nullptr; // the checker's count of problems
+
+    // Find and replace, a bar between the editors and the status bar.
+    velmo::FindBar* FindBar1 = nullptr;
 
     // --- The File menu
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;
     QAction* New1 = nullptr;
     QAction* Open1 = nullptr;
+    velmo::RecentMenu* Recent1 = nullptr; // the last pairs and maps
     QAction* Save1 = nullptr;
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
     // The Navigate menu (its items are the navigation's)
     QMenu* Navigate1 = nullptr;
+
+    // --- The Edit menu (its items are members of editMenu())
+    QMenu* Edit1 = nullptr;
+    velmo::EditMenu& editMenu() const { return *editMenu_; }
 
     // --- Hidden working storage: the map's lines and the last scan's names
     velmo::MapLines Memo1;
@@ -165,9 +187,16 @@ private:
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
 
+    // The work of Open Script once the name is chosen.
+    void openPair(const QString& name);
+    // The work of Open Map once the map is chosen.
+    void scanMapFile(const QString& path);
+    void openRecent(const QString& path);
+
     void buildControls();
     void buildMenu();
     void layoutClient();
+    void layoutStatusBar();
 
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
@@ -175,4 +204,6 @@ private:
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     bool openMapRunning_ = false;
+    // Goes before the editors, whose focus and state it follows.
+    std::unique_ptr<velmo::EditMenu> editMenu_;
 };

@@ -65,12 +65,11 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::RzButton1Click() {
     // A failed save shows its error and leaves the dialog open, so the user
-    // chooses again; so do a cancelled save dialog and a No to replacing.
+    // chooses again; so do a cancelled save dialog and a No to replacing,
+    // or to saving over a file another program changed.
     velmo::RunCommand([this] {
         velmo::OpenPair& pair = Form1->pair();
-        if (!ScriptFileName.isEmpty()) {
-            pair.write(ScriptFileName);
-        } else if (!pair.writeUnderChosenName(*RzSaveDialog1)) {
+        if (!ScriptFileName.isEmpty() ? !pair.save() : !pair.writeUnderChosenName(*RzSaveDialog1)) {
             MayProceed = false;
             return;
         }

@@ -139,16 +139,7 @@ private:
 
     void Report(const ScriptModel& model, ProblemKind kind, Severity severity,
                 const ScriptWord& word, std::string message) {
-        ScriptProblem problem;
-        problem.file = model.kind;
-        problem.severity = severity;
-        problem.kind = kind;
-        problem.line = word.line;
-        problem.column = word.column;
-        problem.offset = word.offset;
-        problem.length = word.length;
-        problem.message = std::move(message);
-        problems_.push_back(std::move(problem));
+        problems_.push_back(ProblemAt(model.kind, kind, severity, word, std::move(message)));
     }
 
     static std::string Header(const ScriptModel& model, const ScriptEvent& event) {

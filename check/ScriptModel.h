@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -78,6 +79,21 @@ struct ScriptWord {
     bool IsOpen() const { return flags & kOpenBrace; }
     bool IsClose() const { return flags & kCloseBrace; }
 };
+
+// A problem about `word` of a file of `file`'s kind.
+inline ScriptProblem ProblemAt(ScriptKind file, ProblemKind kind, Severity severity,
+                               const ScriptWord& word, std::string message) {
+    ScriptProblem problem;
+    problem.file = file;
+    problem.severity = severity;
+    problem.kind = kind;
+    problem.line = word.line;
+    problem.column = word.column;
+    problem.offset = word.offset;
+    problem.length = word.length;
+    problem.message = std::move(message);
+    return problem;
+}
 
 // An action: its word and its arguments, the rest of the words of its line
 // (a line break inside a quoted word or a /* */ comment does not end the

@@ -360,16 +360,7 @@ private:
 
     ScriptProblem MakeProblem(ProblemKind kind, Severity severity, const ScriptWord& word,
                               std::string message) const {
-        ScriptProblem problem;
-        problem.file = model_.kind;
-        problem.severity = severity;
-        problem.kind = kind;
-        problem.line = word.line;
-        problem.column = word.column;
-        problem.offset = word.offset;
-        problem.length = word.length;
-        problem.message = std::move(message);
-        return problem;
+        return ProblemAt(model_.kind, kind, severity, word, std::move(message));
     }
 
     void Report(ProblemKind kind, Severity severity, const ScriptWord& word, std::string message) {

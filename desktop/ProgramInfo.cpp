@@ -17,9 +17,16 @@ namespace velmo {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: velmo [--help | --version]\n"
+    "Usage: velmo [--help | --version] [FILE...]\n"
     "Velmo Script Editor: writes the AI script (.ai) and the level script (.script)\n"
     "of a game level, with the names of the triggers and characters of its map (.map).\n"
+    "\n"
+    "Each FILE opens as from the window: an AI script (.ai) or a level script\n"
+    "(.script) opens the pair of both scripts, as Open Script does; a map (.map)\n"
+    "is read as Open Map reads it. One pair and one map can be open at a time, so\n"
+    "of several pairs or maps the first opens and the others are reported.\n"
+    "Relative paths start in the current folder; after \"--\" every argument is a\n"
+    "FILE, even one that begins with \"-\".\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";

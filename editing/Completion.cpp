@@ -1,29 +1,11 @@
 #include "editing/Completion.h"
 
-#include <QChar>
+#include "editing/CaseFold.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace velmo {
-
-namespace {
-
-// Each byte's character (the editors show the bytes as Latin-1) under the
-// platform's case folding: A-Z and the accented capitals fold to the small
-// letters, every other byte stays itself.
-const std::array<char16_t, 256>& CaseFolded() {
-    static const std::array<char16_t, 256> folded = [] {
-        std::array<char16_t, 256> table{};
-        for (int c = 0; c < 256; ++c)
-            table[std::size_t(c)] = QChar(char16_t(c)).toCaseFolded().unicode();
-        return table;
-    }();
-    return folded;
-}
-
-} // namespace
 
 CurrentWord FindCurrentWord(std::string_view line, std::size_t caret,
                             const CompletionChars& chars) {
@@ -55,13 +37,7 @@ Span SpanToReplace(std::string_view line, std::size_t start, std::size_t caret, 
 bool MatchesWord(std::string_view entry, std::string_view word) {
     if (entry.size() < word.size())
         return false;
-    const std::array<char16_t, 256>& folded = CaseFolded();
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (folded[static_cast<unsigned char>(entry[i])] !=
-            folded[static_cast<unsigned char>(word[i])])
-            return false;
-    }
-    return true;
+    return SameIgnoringCase(entry.substr(0, word.size()), word);
 }
 
 QPoint PopupPosition(const QRect& caretLine, const QSize& popup, const QRect& desktop) {

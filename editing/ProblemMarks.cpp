@@ -40,10 +40,10 @@ std::vector<T> Missing(const std::vector<T>& from, const std::vector<T>& other) 
 } // namespace
 
 ProblemMarks::ProblemMarks(ScriptEditor* editor) : QObject(editor), editor_(editor) {
-    errorIndicator_ = editor->indicatorDefine(QsciScintilla::SquigglePixmapIndicator);
-    warningIndicator_ = editor->indicatorDefine(QsciScintilla::SquigglePixmapIndicator);
-    editor->setIndicatorForegroundColor(SquiggleColour(Severity::Error), errorIndicator_);
-    editor->setIndicatorForegroundColor(SquiggleColour(Severity::Warning), warningIndicator_);
+    for (const Severity severity : {Severity::Error, Severity::Warning}) {
+        editor->indicatorDefine(QsciScintilla::SquigglePixmapIndicator, indicator(severity));
+        editor->setIndicatorForegroundColor(SquiggleColour(severity), indicator(severity));
+    }
     errorMarker_ = editor->markerDefine(QsciScintilla::Invisible);
     warningMarker_ = editor->markerDefine(QsciScintilla::Invisible);
     editor->setGutterMarks({{errorMarker_, LineColour(Severity::Error)},
@@ -62,7 +62,7 @@ QColor ProblemMarks::LineColour(Severity severity) {
 }
 
 int ProblemMarks::indicator(Severity severity) const {
-    return severity == Severity::Error ? errorIndicator_ : warningIndicator_;
+    return severity == Severity::Error ? kErrorIndicator : kWarningIndicator;
 }
 
 int ProblemMarks::marker(Severity severity) const {

@@ -27,6 +27,11 @@ class ProblemMarks : public QObject {
     Q_OBJECT
 
 public:
+    // The squiggles' indicators: numbers of their own, beside the one the
+    // marks of a search's matches carry (9).
+    static constexpr int kErrorIndicator = 10;
+    static constexpr int kWarningIndicator = 11;
+
     explicit ProblemMarks(ScriptEditor* editor);
     ~ProblemMarks() override;
 
@@ -69,8 +74,6 @@ private:
     QPointer<ScriptEditor> editor_;
     std::vector<ScriptProblem> problems_;
     std::function<void()> beforeLookup_;
-    int errorIndicator_ = -1;
-    int warningIndicator_ = -1;
     int errorMarker_ = -1;
     int warningMarker_ = -1;
 };

@@ -336,6 +336,27 @@ void ScriptEditor::replaceSelectionText(const QByteArray& text) {
         true);
 }
 
+void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
+    ++verbatim_;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    --verbatim_;
+}
+
+void ScriptEditor::cut() {
+    runEditCommand([this] { QsciScintilla::cut(); }, true);
+}
+
+void ScriptEditor::paste() {
+    runEditCommand([this] { QsciScintilla::paste(); }, true);
+}
+
+void ScriptEditor::removeSelectedText() {
+    runEditCommand([this] { QsciScintilla::removeSelectedText(); }, true);
+}
+
 // ---------------------------------------------------------------- caret
 
 long ScriptEditor::caretPosition() const {
@@ -436,7 +457,7 @@ void ScriptEditor::onModified(int position, int type, const char*, int, int line
         return;
     if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
         touchedFirst_ = touchedLast_ = -1;
-    } else if (settings_.trimTrailingBlanks && (type & SC_PERFORMED_USER)) {
+    } else if (settings_.trimTrailingBlanks && (type & SC_PERFORMED_USER) && verbatim_ == 0) {
         const int line =
             int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
         const int last = line + std::max(0, linesAdded);

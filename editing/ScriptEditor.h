@@ -80,6 +80,17 @@ public:
     // with blanks up to it), as one undoable edit. The caret ends after the
     // text with nothing selected. Fires `changed`.
     void replaceSelectionText(const QByteArray& text);
+    // Replaces the bytes [from, to) by `bytes` as one undoable edit of the
+    // user that changes exactly those bytes: it fires `changed`, and no line
+    // it touches is trimmed, neither now nor by a later edit. The caret and
+    // the selection are the caller's to place.
+    void replaceBytes(long from, long to, const QByteArray& bytes);
+
+    // The editing commands of the clipboard and the selection, as the keys
+    // run them: the lines they leave are trimmed like typed ones.
+    void cut() override;
+    void paste() override;
+    void removeSelectedText() override;
 
     // The whole document, every byte as stored.
     QByteArray bytes() const;
@@ -188,6 +199,8 @@ private:
     std::vector<GutterMark> gutterMarks_;
     QMenu* contextMenu_ = nullptr;
     int quiet_ = 0;
+    // Inside replaceBytes: the edit is the user's but its lines are kept.
+    int verbatim_ = 0;
     // An empty document after clearing or loading an empty file has no
     // lines; the first added line then needs no line end before it.
     bool noLines_ = true;

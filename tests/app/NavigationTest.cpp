@@ -1,7 +1,8 @@
 // The Navigate menu in the main window, driven by its keys as the user
 // drives it: go to definition (F12 and Ctrl+click), references (Shift+F12)
 // with their window, go to block (Ctrl+Shift+O) with its filter, context
-// completion (Ctrl+Space); and the window's shortcuts, each taken once.
+// completion (Ctrl+Space). That each key has one owner is the Edit menu's
+// test of every key of the window.
 
 #include "app/Navigation.h"
 #include "app/Globals.h"
@@ -132,29 +133,6 @@ private slots:
         QCOMPARE(items[index]->objectName(), name);
         QCOMPARE(items[index]->text(), caption);
         QCOMPARE(items[index]->shortcut(), shortcut);
-    }
-
-    // Every shortcut of the window's menus and completion lists is taken
-    // once, and none of the commands' own keys by another.
-    void shortcutsTakenOnce() {
-        QMap<QString, QStringList> owners;
-        for (QAction* action : Form1->findChildren<QAction*>())
-            for (const QKeySequence& keys : action->shortcuts())
-                owners[keys.toString()] << action->objectName();
-        for (velmo::CompletionList* list : Form1->findChildren<velmo::CompletionList*>())
-            owners[list->shortcut().toString()]
-                << list->objectName() + "@" + list->editor()->objectName();
-        for (auto it = owners.begin(); it != owners.end(); ++it) {
-            QStringList users = it.value();
-            // A completion list per editor shares its keys with the other editor's.
-            users.replaceInStrings(QRegularExpression("@SynEdit[12]$"), QString());
-            users.removeDuplicates();
-            QVERIFY2(users.size() == 1, qPrintable(it.key() + ": " + it.value().join(", ")));
-        }
-        for (const char* keys :
-             {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+W", "Ctrl+Shift+T", "Ctrl+Shift+A", "F12",
-              "Shift+F12", "Ctrl+Shift+O", "F8", "Shift+F8", "Ctrl+Space"})
-            QVERIFY2(owners.contains(QKeySequence(QString(keys)).toString()), keys);
     }
 
     void definitionByF12_data() {

@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "app/Recent.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "editing/ScriptEditor.h"
@@ -118,11 +119,14 @@ private slots:
 
     void menuOrderWithSeparator() {
         const QList<QAction*> items = Form1->File1->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 7);
         QCOMPARE(items[0], Form1->New1);
-        QCOMPARE(items[3], Form1->Saveas1);
-        QVERIFY(items[4]->isSeparator());
-        QCOMPARE(items[5], Form1->Exit1);
+        QCOMPARE(items[1], Form1->Open1);
+        QCOMPARE(items[2]->menu(), static_cast<QMenu*>(Form1->Recent1));
+        QCOMPARE(items[2]->text(), QString("&Recent"));
+        QCOMPARE(items[4], Form1->Saveas1);
+        QVERIFY(items[5]->isSeparator());
+        QCOMPARE(items[6], Form1->Exit1);
     }
 
     void exitClosesTheWindow() {

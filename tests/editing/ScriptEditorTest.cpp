@@ -290,6 +290,7 @@ private slots:
         QTest::newRow("undo") << Operation([](ScriptEditor& e, const QString&) { e.undo(); }) << true;
         QTest::newRow("redo") << Operation([](ScriptEditor& e, const QString&) { e.undo(); e.redo(); }) << true;
         QTest::newRow("replace selection") << Operation([](ScriptEditor& e, const QString&) { e.replaceSelectionText("r"); }) << true;
+        QTest::newRow("replace bytes") << Operation([](ScriptEditor& e, const QString&) { e.replaceBytes(0, 1, "r"); }) << true;
         QTest::newRow("drag and drop") << Operation([](ScriptEditor& e, const QString&) {
             QMimeData data; data.setText("d");
             const QPoint at(40, 5);

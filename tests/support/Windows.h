@@ -3,6 +3,7 @@
 // What the window tests share: the four windows opened with every seam
 // answered as a user would answer.
 
+#include "app/DiskWatch.h"
 #include "app/ErrorBox.h"
 #include "app/FileDialog.h"
 #include "app/Globals.h"
@@ -36,7 +37,8 @@ inline QStringList MenuTree(QMenu* menu) {
 
 // The user in front of the windows: types the queued names into the file
 // dialogs (Cancel once none is left), reads every error box and question,
-// and answers each question with `replace`.
+// answers each question with `replace`, and each question about files
+// changed on disk with `reload`.
 class User {
 public:
     // Runs between choosing a name and the command reading it.
@@ -51,6 +53,8 @@ public:
     QStringList errors;
     QStringList questions;
     bool replace = true;
+    QStringList diskQuestions;
+    DiskAnswer reload = DiskAnswer::Reload;
 
     // Answers the seams and creates the windows; false when the main window
     // does not appear.
@@ -70,6 +74,10 @@ public:
             questions << text;
             return replace;
         });
+        SetDiskQuestionSeam([this](const QString& text, bool canReload) {
+            diskQuestions << text;
+            return canReload ? reload : DiskAnswer::Keep;
+        });
         CreateForms();
         return QTest::qWaitForWindowExposed(Form1);
     }
@@ -80,11 +88,14 @@ public:
         SetFileDialogSeam({});
         SetErrorBoxSeam({});
         SetQuestionSeam({});
+        SetDiskQuestionSeam({});
         choices_.clear();
         dialogTitles.clear();
         errors.clear();
         questions.clear();
         replace = true;
+        diskQuestions.clear();
+        reload = DiskAnswer::Reload;
     }
 
 private:
