@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <tuple>
 
 namespace velmo {
 
@@ -30,7 +31,7 @@ ProblemsView::ProblemsView(ScriptEditor& ai, ScriptEditor& level, QLabel& countP
     for (ProblemMarks* marks : {aiMarks_, levelMarks_})
         marks->setBeforeLookup([this] { checkNow(); });
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &ProblemsView::checkNow);
+    connect(&timer_, &QTimer::timeout, this, &ProblemsView::timerExpired);
 
     connect(&ai_, &ScriptEditor::changed, this, [this] { textChanged(ScriptKind::Ai, kPauseMs); });
     connect(&level_, &ScriptEditor::changed, this,
@@ -76,19 +77,41 @@ QString ProblemsView::CountText(std::size_t errors, std::size_t warnings) {
 void ProblemsView::textChanged(ScriptKind file, int pauseMs) {
     (file == ScriptKind::Ai ? *aiText_ : *levelText_).stale = true;
     checkDue_ = true;
-    // Each edit moves the check on; a load leaves no pause to wait for.
-    if (checking_)
+    if (!checking_)
+        return;
+    // A load leaves no pause to wait for; each edit moves the check on.
+    if (pauseMs == 0) {
+        pausing_ = false;
+        timer_.start(0);
+        return;
+    }
+    sinceEdit_.start();
+    pausing_ = true;
+    if (!timer_.isActive())
         timer_.start(pauseMs);
+}
+
+void ProblemsView::timerExpired() {
+    if (pausing_) {
+        const qint64 left = kPauseMs - sinceEdit_.elapsed();
+        if (left > 0) {
+            timer_.start(int(left));
+            return;
+        }
+    }
+    checkNow();
 }
 
 void ProblemsView::mapChanged() {
     checkDue_ = true;
+    pausing_ = false;
     if (checking_)
         timer_.start(0);
 }
 
 void ProblemsView::setChecking(bool on) {
     checking_ = on;
+    pausing_ = false;
     if (on) {
         checkDue_ = true;
         timer_.start(0);
@@ -127,6 +150,7 @@ void ProblemsView::checkNow() {
     if (!checking_)
         return;
     timer_.stop();
+    pausing_ = false;
     // While the main window is hidden (the New road) nothing is shown: the
     // check waits for the editors to show again.
     if (!ai_.isVisible())

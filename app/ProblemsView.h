@@ -3,6 +3,7 @@
 #include "check/ScriptModel.h"
 #include "navigate/PairLookup.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -95,6 +96,7 @@ private:
     struct FileText;
 
     void textChanged(ScriptKind file, int pauseMs);
+    void timerExpired();
     void readStale();
     void showProblems();
     void moveToProblem(bool forward);
@@ -109,6 +111,10 @@ private:
     ProblemMarks* aiMarks_ = nullptr;
     ProblemMarks* levelMarks_ = nullptr;
     QTimer timer_;
+    // Since the last edit: the timer runs on past it instead of starting
+    // anew at every key.
+    QElapsedTimer sinceEdit_;
+    bool pausing_ = false;
     std::vector<ScriptProblem> problems_;
     std::uint64_t revision_ = 0;
     bool checkDue_ = true;

@@ -415,6 +415,9 @@ void TForm1::setScriptModified(bool modified) {
 
 void TForm1::showStatusNote(const QString& text) {
     RzStatusPane4->setText(text);
+    // A long note (a problem's message) is cut off in the pane; its tip
+    // holds it whole.
+    RzStatusPane4->setToolTip(text);
 }
 
 const std::vector<std::string>& TForm1::WeaponEntries() {

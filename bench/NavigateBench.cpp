@@ -42,7 +42,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr int kKeys = 41;
+constexpr int kKeys = 81;
 // Keys each followed by the pause: fewer, the pauses take their time.
 constexpr int kPausedKeys = 15;
 constexpr int kRounds = 15;
