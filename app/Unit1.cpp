@@ -7,9 +7,11 @@
 #include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/MessagePump.h"
+#include "app/Navigation.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
 #include "app/Placement.h"
+#include "app/ProblemsView.h"
 #include "app/Recent.h"
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
@@ -18,6 +20,7 @@
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
 
@@ -174,10 +177,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildControls();
     buildMenu();
+    problemsView_ = new velmo::ProblemsView(
+        *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
+        [this](const QString& text) { showStatusNote(text); }, this);
+    connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
+    navigation_ = new velmo::Navigation(*this, *problemsView_);
+    Navigate1 = navigation_->menu();
     // One key runs one command: the editors leave the window's keys to it.
+    const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
-                            {weapons->shortcut(), triggers->shortcut(), ai->shortcut()});
-    velmo::ReleaseTakenKeys(*this, *SynEdit2);
+                            {weapons->shortcut(), triggers->shortcut(), ai->shortcut(), context});
+    velmo::ReleaseTakenKeys(*this, *SynEdit2, {context});
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate();
 }
@@ -240,7 +250,10 @@ void TForm1::buildControls() {
     // rather than widening the window.
     RzStatusPane4 = new QLabel(RzStatusBar1);
     RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4})
+    // The checker's count of problems stands at the bar's right end.
+    ProblemCountPane = new QLabel(RzStatusBar1);
+    ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -318,12 +331,15 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::layoutStatusBar() {
-    // The notes pane runs from the scanner's pane to the size grip.
+    // The notes pane runs from the scanner's pane to the count of problems,
+    // which is as wide as its text and ends at the size grip.
     constexpr int kNotesLeft = 385;
     constexpr int kGripWidth = 16;
-    RzStatusPane4->setGeometry(kNotesLeft, 0,
-                               std::max(0, RzStatusBar1->width() - kNotesLeft - kGripWidth),
-                               kStatusBarHeight);
+    const int countWidth =
+        ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
+    const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
+    RzStatusPane4->setGeometry(kNotesLeft, 0, countLeft - kNotesLeft, kStatusBarHeight);
+    ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
 }
 
 void TForm1::layoutClient() {
@@ -399,6 +415,9 @@ void TForm1::setScriptModified(bool modified) {
 
 void TForm1::showStatusNote(const QString& text) {
     RzStatusPane4->setText(text);
+    // A long note (a problem's message) is cut off in the pane; its tip
+    // holds it whole.
+    RzStatusPane4->setToolTip(text);
 }
 
 const std::vector<std::string>& TForm1::WeaponEntries() {
@@ -411,6 +430,13 @@ const std::vector<std::string>& TForm1::WeaponEntries() {
 void TForm1::emptyNameCompletions() {
     triggers->clearItems();
     ai->clearItems();
+    setMapEntities(std::nullopt);
+}
+
+void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
+    mapEntities_ = std::move(entities);
+    if (problemsView_)
+        problemsView_->mapChanged();
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -569,12 +595,15 @@ void TForm1::scanMapFile(const QString& path) {
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
+    setMapEntities(std::nullopt);
     velmo::RunCommand([this, path] {
         Memo1 = velmo::ReadMapLines(velmo::LocalPath(path));
         velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
+        // The entities from the same bytes, for the checker.
+        setMapEntities(velmo::EntityIndex::Build(Memo1.Bytes()));
     });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/FileDialog.h"
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@ namespace velmo {
 class CompletionList;
 class EditMenu;
 class FindBar;
+class Navigation;
 class OpenPair;
+class ProblemsView;
 class RecentMenu;
 } // namespace velmo
 
@@ -61,11 +65,25 @@ public:
     void openFiles(const QStringList& files);
     // Files may be opened now: the window is shown and no scan runs.
     bool acceptsFiles() const;
-    // Empties the completion lists of trigger and AI names.
+    // Empties the completion lists of trigger and AI names, and forgets the
+    // map's entities with them: the pair no longer goes with that map.
     void emptyNameCompletions();
     // Gives the completion lists copies of these names.
     void setNameCompletions(const std::vector<std::string>& triggerNames,
                             const std::vector<std::string>& aiNames);
+
+    // --- The map's entities, read beside its names by Open Map and the New
+    // road, for the checker and context completion
+    // Null while no map goes with the pair.
+    const velmo::EntityIndex* mapEntities() const {
+        return mapEntities_ ? &*mapEntities_ : nullptr;
+    }
+    // Replaces them (nothing: no map); the pair is checked again.
+    void setMapEntities(std::optional<velmo::EntityIndex> entities);
+
+    // The checker's problems in the editors, and the Navigate menu.
+    velmo::ProblemsView& problemsView() const { return *problemsView_; }
+    velmo::Navigation& navigation() const { return *navigation_; }
 
     // --- The map-object context menu of SynEdit1
     // Removes every entry, the two submenus with theirs.
@@ -91,9 +109,10 @@ public:
     ScriptEditor* SynEdit1 = nullptr; // the AI script (".ai")
     ScriptEditor* SynEdit2 = nullptr; // the level script (".script")
     QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr; // the modified marker
-    QLabel* RzStatusPane3 = nullptr; // the map scanner's activity
-    QLabel* RzStatusPane4 = nullptr; // the notes of commands
+    QLabel* RzStatusPane2 = nullptr;    // the modified marker
+    QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
+    QLabel* RzStatusPane4 = nullptr;    // the notes of commands
+    QLabel* ProblemCountPane = nullptr; // the checker's count of problems
 
     // Find and replace, a bar between the editors and the status bar.
     velmo::FindBar* FindBar1 = nullptr;
@@ -108,6 +127,8 @@ public:
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+    // The Navigate menu (its items are the navigation's)
+    QMenu* Navigate1 = nullptr;
 
     // --- The Edit menu (its items are members of editMenu())
     QMenu* Edit1 = nullptr;
@@ -179,6 +200,9 @@ private:
 
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
+    std::optional<velmo::EntityIndex> mapEntities_;
+    velmo::ProblemsView* problemsView_ = nullptr;
+    velmo::Navigation* navigation_ = nullptr;
     bool openMapRunning_ = false;
     // Goes before the editors, whose focus and state it follows.
     std::unique_ptr<velmo::EditMenu> editMenu_;

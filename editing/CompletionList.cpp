@@ -246,6 +246,10 @@ ScriptEditor* CompletionList::editor() const {
 
 // ---------------------------------------------------------------- timer
 
+void CompletionList::setEntrySource(EntrySource source) {
+    source_ = std::move(source);
+}
+
 void CompletionList::setTimerInterval(int milliseconds) {
     timer_->setInterval(milliseconds);
 }
@@ -332,7 +336,14 @@ void CompletionList::focusEditor() {
 
 bool CompletionList::open() {
     timer_->stop();
-    bool opens = editor_ && !editor_->isReadOnly() && !state_.items().empty();
+    bool opens = editor_ && !editor_->isReadOnly();
+    if (opens && source_) {
+        const CaretLine line = caretLine();
+        const CurrentWord word = FindCurrentWord(line.text, line.caret, chars_);
+        state_.setItems(
+            source_(std::string_view(line.text).substr(0, std::min(word.start, line.text.size()))));
+    }
+    opens = opens && !state_.items().empty();
     if (opens) {
         const CaretLine line = caretLine();
         const CurrentWord word = FindCurrentWord(line.text, line.caret, chars_);
@@ -482,7 +493,7 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
     const bool typedStop =
         key->text() == QLatin1String(".") &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typedStop && !open_)
+    if (typedStop && !open_ && !source_)
         timer_->start();
     else
         timer_->stop();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QKeyEvent;
@@ -46,6 +47,13 @@ public:
     // Where the entries' text starts, in pixels from the popup's left edge.
     void setLeftMargin(int pixels);
     int leftMargin() const { return leftMargin_; }
+
+    // Entries that depend on where the list opens: with a source, the list
+    // takes its entries from `source` each time it opens, given the caret's
+    // line up to the current word, and the pause after a typed "." does not
+    // open it.
+    using EntrySource = std::function<std::vector<std::string>(std::string_view lineBeforeWord)>;
+    void setEntrySource(EntrySource source);
 
     // The pause after a typed "." that opens the list.
     void setTimerInterval(int milliseconds);
@@ -121,6 +129,7 @@ private:
     bool forwarding_ = false;
     int leftMargin_ = 1;
     std::function<bool()> applicationActive_;
+    EntrySource source_;
     QTimer* timer_ = nullptr;
     std::unique_ptr<CompletionModel> model_;
     std::unique_ptr<CompletionPopup> popup_;

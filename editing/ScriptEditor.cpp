@@ -59,6 +59,15 @@ protected:
             const int y =
                 int(e.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position));
             const int height = int(e.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, line));
+            if (!e.gutterMarks_.empty()) {
+                const long markers = e.SendScintilla(QsciScintilla::SCI_MARKERGET, line);
+                for (const ScriptEditor::GutterMark& mark : e.gutterMarks_) {
+                    if (markers & (1L << mark.marker)) {
+                        painter.fillRect(QRect(0, y, width(), height), mark.colour);
+                        break;
+                    }
+                }
+            }
             painter.drawText(QRect(0, y, width(), height), Qt::AlignRight | Qt::AlignVCenter,
                              ScriptEditor::LineNumberText(int(line + 1), padded));
         }
@@ -195,6 +204,11 @@ int ScriptEditor::gutterWidth() const {
     return viewportMargins().left();
 }
 
+void ScriptEditor::setGutterMarks(std::vector<GutterMark> marks) {
+    gutterMarks_ = std::move(marks);
+    gutter_->update();
+}
+
 void ScriptEditor::resizeEvent(QResizeEvent* event) {
     QsciScintilla::resizeEvent(event);
     updateGutter();
@@ -260,6 +274,7 @@ void ScriptEditor::setDocumentBytes(const QByteArray& text) {
     touchedFirst_ = touchedLast_ = -1;
     noLines_ = text.isEmpty();
     updateGutter();
+    emit replaced();
 }
 
 void ScriptEditor::loadFileBytes(std::string_view content) {
@@ -294,6 +309,7 @@ void ScriptEditor::addLines(const std::vector<std::string>& lines) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     updateGutter();
+    emit replaced();
 }
 
 void ScriptEditor::clearAll() {
@@ -432,6 +448,9 @@ void ScriptEditor::insertAtCaret(const QByteArray& text) {
 
 void ScriptEditor::onModified(int position, int type, const char*, int, int linesAdded, int, int,
                               int, int, int) {
+    // The gutter draws the line marks: it learns of new ones by painting.
+    if (type & SC_MOD_CHANGEMARKER)
+        gutter_->update();
     if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
     if (quiet_ > 0)

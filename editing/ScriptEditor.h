@@ -117,6 +117,14 @@ public:
     // Width of the line-number gutter in pixels.
     int gutterWidth() const;
 
+    // A line holding marker `marker` shows `colour` behind its number; the
+    // first mark of the list found on a line wins.
+    struct GutterMark {
+        int marker = 0;
+        QColor colour;
+    };
+    void setGutterMarks(std::vector<GutterMark> marks);
+
     // The text of a gutter entry for line number `number` (1-based).
     static QString LineNumberText(int number, int paddedDigits);
 
@@ -125,6 +133,10 @@ signals:
     // deleting, pasting, drag and drop, undo, redo and replaceSelectionText;
     // never for loading, clearing or adding lines.
     void changed();
+    // Fires when loading, clearing or adding lines has changed the text,
+    // which `changed` does not report; the editor's notices are still off,
+    // so a receiver must not change the text.
+    void replaced();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -184,6 +196,7 @@ private:
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
     velmo::ScriptLexer* lexer_ = nullptr;
     LineNumberGutter* gutter_ = nullptr;
+    std::vector<GutterMark> gutterMarks_;
     QMenu* contextMenu_ = nullptr;
     int quiet_ = 0;
     // Inside replaceBytes: the edit is the user's but its lines are kept.

@@ -134,6 +134,7 @@ void TForm4::FormShow() {
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
+    MapEntities.reset();
     velmo::PumpMessages();
     Timer1->start();
     velmo::PumpMessages();
@@ -170,6 +171,7 @@ void TForm4::aiScanStart() {
 }
 
 void TForm4::closingStep() {
+    MapEntities = velmo::EntityIndex::Build(Memo1.Bytes());
     CheckBox2->setCheckState(Qt::Checked);
     velmo::PumpMessages();
     if (GenerateRequested)
@@ -228,6 +230,8 @@ void TForm4::handNamesToMainWindow() {
     velmo::SortNames(ListBox2);
     Form1->ListBox1 = ListBox1;
     Form1->ListBox2 = ListBox2;
+    Form1->setMapEntities(std::move(MapEntities));
+    MapEntities.reset();
     Form1->emptyContextMenu();
     Form1->aitrigger();
     velmo::PumpMessages();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ public:
     velmo::MapLines Memo1;
     std::vector<std::string> ListBox1; // trigger names
     std::vector<std::string> ListBox2; // AI names
+    // The map's entities, read from the same lines after the scan; handed
+    // to the main window at OK with the names.
+    std::optional<velmo::EntityIndex> MapEntities;
 
 public slots:
     void FormShow();

@@ -261,20 +261,20 @@ void EntityIndex::MakeTables() {
         std::size_t slots = 16;
         while (slots < table.entries.size() * 2)
             slots *= 2;
-        table.slots.assign(slots, 0);
+        table.buckets.assign(slots, 0);
         std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
         const std::size_t mask = slots - 1;
         for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
             Entry& entry = table.entries[e];
             std::size_t slot = entry.hash & mask;
-            while (table.slots[slot] != 0) {
-                const Entry& first = table.entries[table.slots[slot] - 1];
+            while (table.buckets[slot] != 0) {
+                const Entry& first = table.entries[table.buckets[slot] - 1];
                 if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
                     break;
                 slot = (slot + 1) & mask;
             }
-            if (table.slots[slot] == 0)
-                table.slots[slot] = e + 1;
+            if (table.buckets[slot] == 0)
+                table.buckets[slot] = e + 1;
             else
                 table.entries[lasts[slot]].next = e;
             lasts[slot] = e;
@@ -283,12 +283,12 @@ void EntityIndex::MakeTables() {
 }
 
 std::uint32_t EntityIndex::FirstEntry(const Table& table, std::string_view name) const {
-    if (table.slots.empty())
+    if (table.buckets.empty())
         return kEnd;
     const std::uint64_t hash = NameHash(name);
-    const std::size_t mask = table.slots.size() - 1;
-    for (std::size_t slot = hash & mask; table.slots[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint32_t e = table.slots[slot] - 1;
+    const std::size_t mask = table.buckets.size() - 1;
+    for (std::size_t slot = hash & mask; table.buckets[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t e = table.buckets[slot] - 1;
         const Entry& entry = table.entries[e];
         if (entry.hash == hash && NamesEqual(View(entry.text), name))
             return e;

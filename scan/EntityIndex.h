@@ -74,11 +74,12 @@ private:
         std::uint32_t entity;
         std::uint32_t next = kEnd;
     };
-    // Open addressing over the distinct values: a slot holds the first
-    // entry of its value + 1, or 0 when free.
+    // Open addressing over the distinct values: a bucket holds the first
+    // entry of its value + 1, or 0 when free. (Not named "slots": files
+    // that include this header beside Qt's headers see that as Qt's word.)
     struct Table {
         std::vector<Entry> entries; // in map order
-        std::vector<std::uint32_t> slots;
+        std::vector<std::uint32_t> buckets;
     };
 
     // The first entry whose value equals `name`, or kEnd.

@@ -325,7 +325,7 @@ private slots:
 
     // One key runs one command: seen from each editor, every key of the
     // window belongs to exactly one owner, and the keys of the File menu,
-    // the completion lists and the coming navigation are not taken.
+    // the completion lists and the Navigate menu are theirs.
     void everyKeyHasOneOwner() {
         Press(Qt::Key_H, Qt::ControlModifier); // every control of the find bar shown
         QVERIFY(Form1->FindBar1->replaceField->isVisible());
@@ -353,16 +353,19 @@ private slots:
             if (editor == Form1->SynEdit1)
                 for (const char* key : {"Ctrl+Shift+W", "Ctrl+Shift+T", "Ctrl+Shift+A"})
                     QCOMPARE(owner(key), QString("completion list"));
-            for (const char* key :
-                 {"F8", "Shift+F8", "F12", "Shift+F12", "Ctrl+Shift+O", "Ctrl+Space"})
-                QVERIFY2(owner(key).isEmpty(), key);
+            for (const auto& [key, action] :
+                 {std::pair{"F12", "GotoDefinition1"}, std::pair{"Shift+F12", "FindReferences1"},
+                  std::pair{"Ctrl+Shift+O", "GotoBlock1"}, std::pair{"F8", "NextProblem1"},
+                  std::pair{"Shift+F8", "PreviousProblem1"}})
+                QCOMPARE(owner(key), QString("action ") + action);
+            QCOMPARE(owner("Ctrl+Space"), QString("completion list"));
             // Ctrl+Up and Ctrl+Down move in an open list; in the editor they
             // stay its own.
             for (const char* key : {"Ctrl+Up", "Ctrl+Down"})
                 QVERIFY2(owner(key).startsWith("editor: "), key);
         }
         // Within each menu every access letter is the key of one item.
-        for (QMenu* menu : {Form1->File1, Form1->Edit1}) {
+        for (QMenu* menu : {Form1->File1, Form1->Edit1, Form1->Navigate1}) {
             QStringList letters;
             for (const QAction* item : menu->actions())
                 if (!item->isSeparator())

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "check/ScriptModel.h"
+#include "navigate/PairLookup.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QWidget;
+class ScriptEditor;
+
+namespace velmo {
+
+class EntityIndex;
+class ProblemMarks;
+
+// The checker in the main window. Both editors are checked together a
+// short pause after the last edit, and at the next turn of the event loop
+// after their texts were loaded, cleared or added to, and after the map's
+// entities changed. The problems show in the editors (ProblemMarks), their
+// count in a status pane; Next and Previous Problem move through them,
+// across both editors, and tell the problem's message.
+//
+// The check runs on the GUI thread, in the timer: it reads the two texts
+// into models and checks them, a few milliseconds for a pair of 100,000
+// lines, which no key waits for. The models of the last reading serve the
+// navigation commands; models() reads an editor again when its text has
+// changed since.
+class ProblemsView : public QObject {
+    Q_OBJECT
+
+public:
+    // The pause after the last edit before the pair is checked.
+    static constexpr int kPauseMs = 400;
+
+    // `map` gives the map's entities, or null when no map goes with the
+    // pair; `note` shows a message in the status bar.
+    ProblemsView(ScriptEditor& ai, ScriptEditor& level, QLabel& countPane,
+                 std::function<const EntityIndex*()> map, std::function<void(const QString&)> note,
+                 QObject* parent = nullptr);
+    ~ProblemsView() override;
+
+    // The map's entities have changed: the pair is checked again soon.
+    void mapChanged();
+    // Checks now when the texts or the map changed since the last check.
+    void checkNow();
+    // Whether a check is due (the texts or the map changed since the last).
+    bool checkDue() const { return checkDue_; }
+
+    // Off, no check runs and no problem shows; on again, the pair is
+    // checked soon. For measurements of the cost of checking.
+    void setChecking(bool on);
+    bool checking() const { return checking_; }
+
+    // The problems of the last check, AI script first, in place order.
+    const std::vector<ScriptProblem>& problems() const { return problems_; }
+
+    // The models of both texts as the editors hold them now. They stay
+    // valid until the next call that reads (models(), checkNow()).
+    PairModels models();
+    // Grows by one each time an editor's text is read again.
+    std::uint64_t modelsRevision() const { return revision_; }
+
+    // Moves to the problem after (before) the caret of the editor that has,
+    // or last had, the focus; from the last problem of the level script on
+    // to the first of the AI script and back. Says the problem's message in
+    // the status bar, or "No problems".
+    void nextProblem();
+    void previousProblem();
+
+    ScriptEditor& editor(ScriptKind file) const;
+    ProblemMarks& marks(ScriptKind file) const;
+    // The editor that has, or last had, the focus.
+    ScriptKind focusedFile() const { return focused_; }
+
+    // "No problems", "1 error, 0 warnings", "2 errors, 5 warnings".
+    static QString CountText(std::size_t errors, std::size_t warnings);
+
+signals:
+    // The count of problems shows another text.
+    void countChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct FileText;
+
+    void textChanged(ScriptKind file, int pauseMs);
+    void timerExpired();
+    void readStale();
+    void showProblems();
+    void moveToProblem(bool forward);
+
+    ScriptEditor& ai_;
+    ScriptEditor& level_;
+    QLabel& countPane_;
+    std::function<const EntityIndex*()> map_;
+    std::function<void(const QString&)> note_;
+    std::unique_ptr<FileText> aiText_;
+    std::unique_ptr<FileText> levelText_;
+    ProblemMarks* aiMarks_ = nullptr;
+    ProblemMarks* levelMarks_ = nullptr;
+    QTimer timer_;
+    // Since the last edit: the timer runs on past it instead of starting
+    // anew at every key.
+    QElapsedTimer sinceEdit_;
+    bool pausing_ = false;
+    std::vector<ScriptProblem> problems_;
+    std::uint64_t revision_ = 0;
+    bool checkDue_ = true;
+    bool checking_ = true;
+    ScriptKind focused_ = ScriptKind::Ai;
+};
+
+} // namespace velmo

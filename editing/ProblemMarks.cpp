@@ -1,0 +1,212 @@
+#include "editing/ProblemMarks.h"
+
+#include "editing/ScriptEditor.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+using Range = std::pair<long, long>;
+
+// Sorted ranges with those that overlap or touch joined, as the editor
+// keeps an indicator's runs.
+std::vector<Range> Joined(std::vector<Range> ranges) {
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<Range> joined;
+    for (const Range& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
+// What of `from` is not in `other`; both sorted.
+template <typename T>
+std::vector<T> Missing(const std::vector<T>& from, const std::vector<T>& other) {
+    std::vector<T> missing;
+    std::set_difference(from.begin(), from.end(), other.begin(), other.end(),
+                        std::back_inserter(missing));
+    return missing;
+}
+
+} // namespace
+
+ProblemMarks::ProblemMarks(ScriptEditor* editor) : QObject(editor), editor_(editor) {
+    for (const Severity severity : {Severity::Error, Severity::Warning}) {
+        editor->indicatorDefine(QsciScintilla::SquigglePixmapIndicator, indicator(severity));
+        editor->setIndicatorForegroundColor(SquiggleColour(severity), indicator(severity));
+    }
+    errorMarker_ = editor->markerDefine(QsciScintilla::Invisible);
+    warningMarker_ = editor->markerDefine(QsciScintilla::Invisible);
+    editor->setGutterMarks({{errorMarker_, LineColour(Severity::Error)},
+                            {warningMarker_, LineColour(Severity::Warning)}});
+    editor->viewport()->installEventFilter(this);
+}
+
+ProblemMarks::~ProblemMarks() = default;
+
+QColor ProblemMarks::SquiggleColour(Severity severity) {
+    return severity == Severity::Error ? QColor(220, 0, 0) : QColor(225, 140, 0);
+}
+
+QColor ProblemMarks::LineColour(Severity severity) {
+    return severity == Severity::Error ? QColor(255, 175, 175) : QColor(255, 222, 150);
+}
+
+int ProblemMarks::indicator(Severity severity) const {
+    return severity == Severity::Error ? kErrorIndicator : kWarningIndicator;
+}
+
+int ProblemMarks::marker(Severity severity) const {
+    return severity == Severity::Error ? errorMarker_ : warningMarker_;
+}
+
+long ProblemMarks::textLength() const {
+    return editor_ ? editor_->SendScintilla(Sci::SCI_GETLENGTH) : 0;
+}
+
+std::pair<long, long> ProblemMarks::rangeOf(const ScriptProblem& problem) const {
+    const long length = textLength();
+    long first = std::min(long(problem.offset), length);
+    long last = std::min(first + long(std::max<std::size_t>(problem.length, 1)), length);
+    if (first == last && first > 0)
+        first = last - 1;
+    return {first, last};
+}
+
+void ProblemMarks::show(std::vector<ScriptProblem> problems) {
+    problems_ = std::move(problems);
+    if (!editor_)
+        return;
+    for (const Severity severity : {Severity::Error, Severity::Warning}) {
+        showSquiggles(severity);
+        showLineMarks(severity);
+    }
+}
+
+std::vector<std::pair<long, long>> ProblemMarks::squiggles(Severity severity) const {
+    std::vector<Range> runs;
+    if (!editor_)
+        return runs;
+    const int number = indicator(severity);
+    const long length = textLength();
+    for (long at = 0; at < length;) {
+        const long end = editor_->SendScintilla(Sci::SCI_INDICATOREND, number, at);
+        if (editor_->SendScintilla(Sci::SCI_INDICATORVALUEAT, number, at) != 0)
+            runs.emplace_back(at, end > at ? end : length);
+        if (end <= at)
+            break;
+        at = end;
+    }
+    return runs;
+}
+
+void ProblemMarks::showSquiggles(Severity severity) {
+    std::vector<Range> wanted;
+    for (const ScriptProblem& problem : problems_) {
+        if (problem.severity != severity)
+            continue;
+        const Range range = rangeOf(problem);
+        if (range.first < range.second)
+            wanted.push_back(range);
+    }
+    wanted = Joined(std::move(wanted));
+    const std::vector<Range> shown = squiggles(severity);
+    if (wanted == shown)
+        return;
+    editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicator(severity));
+    for (const Range& range : Missing(shown, wanted))
+        editor_->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, range.first,
+                               range.second - range.first);
+    editor_->SendScintilla(Sci::SCI_SETINDICATORVALUE, 1);
+    for (const Range& range : Missing(wanted, shown))
+        editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, range.first,
+                               range.second - range.first);
+}
+
+std::vector<int> ProblemMarks::markedLines(Severity severity) const {
+    std::vector<int> lines;
+    if (!editor_)
+        return lines;
+    const long mask = 1L << marker(severity);
+    for (long line = editor_->SendScintilla(Sci::SCI_MARKERNEXT, 0L, mask); line >= 0;
+         line = editor_->SendScintilla(Sci::SCI_MARKERNEXT, line + 1, mask))
+        lines.push_back(int(line));
+    return lines;
+}
+
+void ProblemMarks::showLineMarks(Severity severity) {
+    std::vector<int> wanted;
+    for (const ScriptProblem& problem : problems_)
+        if (problem.severity == severity)
+            wanted.push_back(
+                int(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, rangeOf(problem).first)));
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const std::vector<int> shown = markedLines(severity);
+    if (wanted == shown)
+        return;
+    const int number = marker(severity);
+    for (const int line : Missing(shown, wanted))
+        editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, number);
+    for (const int line : Missing(wanted, shown))
+        editor_->SendScintilla(Sci::SCI_MARKERADD, line, number);
+}
+
+std::vector<const ScriptProblem*> ProblemMarks::problemsAt(long position) const {
+    std::vector<const ScriptProblem*> found;
+    for (const ScriptProblem& problem : problems_) {
+        const Range range = rangeOf(problem);
+        if (position >= range.first && position < range.second)
+            found.push_back(&problem);
+    }
+    return found;
+}
+
+QString ProblemMarks::toolTipAt(long position) const {
+    QStringList messages;
+    for (const ScriptProblem* problem : problemsAt(position))
+        messages << QString::fromLatin1(problem->message.data(),
+                                        qsizetype(problem->message.size()));
+    return messages.join(QLatin1Char('\n'));
+}
+
+bool ProblemMarks::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !editor_ || watched != editor_->viewport())
+        return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (beforeLookup_)
+        beforeLookup_();
+    const long position = editor_->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE,
+                                                 help->pos().x(), help->pos().y());
+    const QString text = position < 0 ? QString() : toolTipAt(position);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // The tip goes when the mouse leaves the word.
+    const std::vector<const ScriptProblem*> problems = problemsAt(position);
+    const Range range = rangeOf(*problems.front());
+    const int x = int(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, range.first));
+    const int y = int(editor_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, range.first));
+    const long line = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, range.first);
+    const bool oneLine = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, range.second) == line;
+    const int right =
+        oneLine ? int(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, range.second))
+                : editor_->viewport()->width();
+    const int height = int(editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, line));
+    QToolTip::showText(help->globalPos(), text, editor_->viewport(),
+                       QRect(x, y, std::max(1, right - x), height));
+    return true;
+}
+
+} // namespace velmo

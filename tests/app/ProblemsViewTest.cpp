@@ -1,0 +1,373 @@
+// The checker in the main window, offscreen: problems as squiggles, line
+// marks and tooltips, their count in the status bar, F8 and Shift+F8, and
+// the map's entities dropped and read again on the roads that change the
+// map.
+
+#include "app/ProblemsView.h"
+#include "app/Globals.h"
+#include "app/Unit1.h"
+#include "editing/ProblemMarks.h"
+#include "editing/ScriptEditor.h"
+#include "generate/Unit3.h"
+#include "generate/Unit4.h"
+#include "tests/support/Windows.h"
+
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+using velmo::ScriptKind;
+using velmo::Severity;
+using velmo::test::ReadAll;
+using velmo::test::WriteAll;
+
+using Ranges = std::vector<std::pair<long, long>>;
+using Lines = std::vector<int>;
+
+velmo::ProblemsView& Problems() {
+    return Form1->problemsView();
+}
+
+QString Count() {
+    return Form1->ProblemCountPane->text();
+}
+
+long Caret(ScriptEditor* editor) {
+    return editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+}
+
+long LineStart(ScriptEditor* editor, int line) {
+    return editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+}
+
+// Where `word` first stands in the editor's text.
+long Find(ScriptEditor* editor, const QByteArray& word) {
+    return editor->bytes().indexOf(word);
+}
+
+QString Message(const velmo::ScriptProblem& problem) {
+    return QString::fromLatin1(problem.message.data(), qsizetype(problem.message.size()));
+}
+
+// Waits for the check after the pause.
+bool Checked() {
+    return QTest::qWaitFor([] { return !Problems().checkDue(); }, 5000);
+}
+
+} // namespace
+
+class ProblemsViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    velmo::test::User user_;
+
+    QString path(const QString& name) const { return folder_.filePath(name); }
+
+    void copyFixture(const QString& fixture, const QString& name) {
+        QFile::remove(path(name));
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_FIXTURES "/") + fixture, path(name)));
+    }
+    // The village pair with one `alertentity` that only the map can tell
+    // about, on line 13 of the AI script.
+    void writeUnknownTarget() {
+        QByteArray ai = ReadAll(QStringLiteral(VELMO_FIXTURES "/scripts/village.ai"));
+        const qsizetype at = ai.indexOf("\t\tsetammo");
+        ai.insert(at, "\t\talertentity nothing_there\n");
+        QVERIFY(WriteAll(path("village.ai"), ai));
+    }
+    void open(const QString& name) {
+        user_.choose(path(name));
+        Form1->RzButton1Click();
+        QVERIFY(Checked());
+    }
+    void openMap(const QString& name) {
+        user_.choose(path(name));
+        Form1->Button1Click();
+        QVERIFY(Checked());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(user_.openWindows());
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        AuthorName = "Tester";
+        Form3->finishPauseMs = 10;
+        Form4->Timer1->setInterval(10);
+        for (const char* file : {"village.ai", "village.script", "village.map"})
+            copyFixture(QStringLiteral("scripts/") + file, file);
+    }
+    void cleanup() {
+        user_.closeWindows();
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+    }
+
+    void startsClean() {
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("No problems"));
+        QVERIFY(Form1->RzStatusPane4->text().isEmpty());
+    }
+
+    // The brace of an event deleted by the user: one error at the event's
+    // header, the count, F8 there, and the mark gone once it is typed back.
+    void deletedBrace() {
+        open("village.ai");
+        QCOMPARE(Count(), QString("No problems"));
+        ScriptEditor* editor = Form1->SynEdit1;
+        // Line 64 (63 from 0) is the "{" of "trigger alarm" of kessler.
+        const long brace = LineStart(editor, 63) + 1;
+        QCOMPARE(editor->bytes().mid(int(brace), 1), QByteArray("{"));
+        editor->setFocus();
+        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, brace + 1);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        // Typing never waits for the check: it comes after a pause.
+        QVERIFY(Problems().checkDue());
+        QCOMPARE(Count(), QString("No problems"));
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+        const velmo::ProblemMarks& marks = Problems().marks(ScriptKind::Ai);
+        QCOMPARE(marks.markedLines(Severity::Error), (Lines{62}));
+        QCOMPARE(marks.markedLines(Severity::Warning), Lines{});
+        const long header = LineStart(editor, 62) + 1; // "trigger" after the tab
+        QCOMPARE(marks.squiggles(Severity::Error), (Ranges{{header, header + 7}}));
+
+        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+        QTest::keyClick(editor, Qt::Key_F8);
+        QCOMPARE(Caret(editor), header);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(Form1->RzStatusPane4->text(), Message(Problems().problems().front()));
+        QVERIFY(Form1->RzStatusPane4->text().startsWith("Event 'trigger alarm' has no '{'"));
+
+        // Undone, the text is the file's again.
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("No problems"));
+        QCOMPARE(marks.markedLines(Severity::Error), Lines{});
+        QCOMPARE(marks.squiggles(Severity::Error), Ranges{});
+        QCOMPARE(editor->bytes(), ReadAll(path("village.ai")));
+    }
+
+    // F8 goes on from the caret through the AI script, then the level
+    // script, and back to the first; Shift+F8 the other way.
+    void nextAndPrevious() {
+        Form1->SynEdit1->loadFileBytes("a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t\ttrigger x\n\t}\n}\n");
+        Form1->SynEdit2->loadFileBytes("b\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\n");
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("3 errors, 0 warnings"));
+        ScriptEditor* ai = Form1->SynEdit1;
+        ScriptEditor* level = Form1->SynEdit2;
+        ai->setFocus();
+        const auto at = [](ScriptEditor* editor, int line) {
+            return std::pair{editor, LineStart(editor, line) + 2};
+        };
+        const std::vector<std::pair<ScriptEditor*, long>> forward{at(ai, 4), at(ai, 5),
+                                                                  at(level, 4), at(ai, 4)};
+        for (const auto& [editor, place] : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+            QCOMPARE(QApplication::focusWidget(), editor);
+            QCOMPARE(Caret(editor), place);
+        }
+        const std::vector<std::pair<ScriptEditor*, long>> backward{at(level, 4), at(ai, 5),
+                                                                   at(ai, 4)};
+        for (const auto& [editor, place] : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), editor);
+            QCOMPARE(Caret(editor), place);
+        }
+        QVERIFY(Form1->RzStatusPane4->text().contains("'trigger' needs a block name"));
+    }
+
+    void noProblemsToGoTo() {
+        QVERIFY(Checked());
+        QTest::keyClick(Form1->SynEdit1, Qt::Key_F8);
+        QCOMPARE(Form1->RzStatusPane4->text(), QString("No problems"));
+    }
+
+    // Warnings and errors each with their squiggle and line colour, the
+    // message in a tooltip on the word, nothing beside it.
+    void squigglesAndTooltips() {
+        Form1->SynEdit1->loadFileBytes("a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\na\n{\n}\n");
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("1 error, 1 warning"));
+        ScriptEditor* editor = Form1->SynEdit1;
+        const velmo::ProblemMarks& marks = Problems().marks(ScriptKind::Ai);
+        const long trigger = Find(editor, "trigger");
+        const long second = LineStart(editor, 7);
+        QCOMPARE(marks.squiggles(Severity::Error), (Ranges{{trigger, trigger + 7}}));
+        QCOMPARE(marks.squiggles(Severity::Warning), (Ranges{{second, second + 1}}));
+        QCOMPARE(marks.markedLines(Severity::Error), (Lines{4}));
+        QCOMPARE(marks.markedLines(Severity::Warning), (Lines{7}));
+        QVERIFY(ProblemMarksShowTheirColours(editor, marks));
+
+        QWidget* view = editor->viewport();
+        const auto pointOf = [&](long position) {
+            return QPoint(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL,
+                                                    position)) +
+                              2,
+                          int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                                    position)) +
+                              4);
+        };
+        QHelpEvent onWord(QEvent::ToolTip, pointOf(trigger + 3),
+                          view->mapToGlobal(pointOf(trigger + 3)));
+        QApplication::sendEvent(view, &onWord);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().startsWith("'trigger' needs a block name and an event"));
+        QCOMPARE(QToolTip::text(), marks.toolTipAt(trigger));
+        QVERIFY(marks.toolTipAt(second).startsWith("Second block 'a' (the first is on line 1)"));
+
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const long blank = trigger - 1;
+        QHelpEvent beside(QEvent::ToolTip, pointOf(blank), view->mapToGlobal(pointOf(blank)));
+        QApplication::sendEvent(view, &beside);
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    // The squiggles follow their words through edits until the next check,
+    // which changes only what differs.
+    void squigglesFollowTheText() {
+        Form1->SynEdit2->loadFileBytes("b\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\n");
+        QVERIFY(Checked());
+        ScriptEditor* editor = Form1->SynEdit2;
+        const velmo::ProblemMarks& marks = Problems().marks(ScriptKind::Level);
+        editor->setFocus();
+        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Before the check the squiggle has moved with its word.
+        QVERIFY(Problems().checkDue());
+        const long trigger = Find(editor, "trigger");
+        QCOMPARE(marks.squiggles(Severity::Error), (Ranges{{trigger, trigger + 7}}));
+        QCOMPARE(marks.markedLines(Severity::Error), (Lines{6}));
+        QVERIFY(Checked());
+        QCOMPARE(marks.squiggles(Severity::Error), (Ranges{{trigger, trigger + 7}}));
+        QCOMPARE(marks.markedLines(Severity::Error), (Lines{6}));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+    }
+
+    // The map's entities: read by Open Map, dropped by opening a pair and by
+    // the blank path, handed over at the New road's OK.
+    void mapEntitiesOnTheRoads() {
+        writeUnknownTarget();
+        open("village.ai");
+        QCOMPARE(Count(), QString("No problems")); // without a map, nothing is known
+        QVERIFY(!Form1->mapEntities());
+
+        openMap("village.map");
+        QVERIFY(Form1->mapEntities());
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Warning), (Lines{12}));
+
+        open("village.ai");
+        QVERIFY(!Form1->mapEntities());
+        QCOMPARE(Count(), QString("No problems"));
+
+        // The New road without a skeleton keeps the texts, saves them beside
+        // the map and hands its entities over at OK.
+        Form1->RzButton3Click();
+        Form3->RzButton1->click();
+        user_.choose(path("village.map"));
+        Form3->Button1->click();
+        Form3->Button2->click();
+        Form3->CheckBox3->setChecked(false);
+        Form3->Button3->click();
+        QTRY_VERIFY(Form4->Button1->isEnabled());
+        QVERIFY(!Form1->mapEntities());
+        Form4->Button1->click();
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+
+        // The blank path empties the editors and forgets the map.
+        Form1->RzButton3Click();
+        Form3->CheckBox1->setChecked(true);
+        Form3->RzButton1->click();
+        QVERIFY(!Form1->mapEntities());
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("No problems"));
+        QVERIFY(Problems().problems().empty());
+    }
+
+    // A map that cannot be read leaves no entities behind.
+    void unreadableMapDropsTheEntities() {
+        writeUnknownTarget();
+        open("village.ai");
+        openMap("village.map");
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        openMap("missing.map");
+        QCOMPARE(user_.errors.size(), 1);
+        QVERIFY(!Form1->mapEntities());
+        QCOMPARE(Count(), QString("No problems"));
+    }
+
+    // The skeleton the New road generates checks clean, with the map.
+    void skeletonOfTheNewRoadChecksClean_data() {
+        QTest::addColumn<QString>("map");
+        QTest::newRow("the village") << "scripts/village.map";
+        QTest::newRow("the castle") << "scripts/castle.map";
+        QTest::newRow("a small map") << "maps/small.map";
+        QTest::newRow("a map without names") << "maps/empty_of_names.map";
+    }
+    void skeletonOfTheNewRoadChecksClean() {
+        QFETCH(QString, map);
+        copyFixture(map, "level.map");
+        Form1->RzButton3Click();
+        Form3->CheckBox1->setChecked(false);
+        Form3->RzButton1->click();
+        user_.choose(path("level.map"));
+        Form3->Button1->click();
+        Form3->Button2->click();
+        Form3->CheckBox3->setChecked(true);
+        Form3->Button3->click();
+        QTRY_VERIFY(Form4->Button1->isEnabled());
+        Form4->Button1->click();
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(Checked());
+        QVERIFY(Form1->SynEdit1->lineList().size() >= 20);
+        QCOMPARE(ReadAll(path("level.ai")), Form1->SynEdit1->bytes());
+        QCOMPARE(Count(), QString("No problems"));
+        QVERIFY(user_.errors.isEmpty());
+    }
+
+    // With checking off nothing is checked or shown; on again, it is.
+    void checkingOff() {
+        Form1->SynEdit1->loadFileBytes("a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\n");
+        QVERIFY(Checked());
+        Problems().setChecking(false);
+        QCOMPARE(Count(), QString());
+        QCOMPARE(Problems().marks(ScriptKind::Ai).squiggles(Severity::Error), Ranges{});
+        Problems().setChecking(true);
+        QVERIFY(Checked());
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+    }
+
+private:
+    static bool ProblemMarksShowTheirColours(ScriptEditor* editor,
+                                             const velmo::ProblemMarks& marks) {
+        using velmo::ProblemMarks;
+        const auto colour = [&](Severity severity) {
+            const long bgr = editor->SendScintilla(QsciScintillaBase::SCI_INDICGETFORE,
+                                                   marks.indicator(severity));
+            return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+        };
+        return colour(Severity::Error) == ProblemMarks::SquiggleColour(Severity::Error) &&
+               colour(Severity::Warning) == ProblemMarks::SquiggleColour(Severity::Warning) &&
+               ProblemMarks::SquiggleColour(Severity::Error) !=
+                   ProblemMarks::SquiggleColour(Severity::Warning) &&
+               ProblemMarks::LineColour(Severity::Error) !=
+                   ProblemMarks::LineColour(Severity::Warning);
+    }
+};
+
+QTEST_MAIN(ProblemsViewTest)
+#include "ProblemsViewTest.moc"

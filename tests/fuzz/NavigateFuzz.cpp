@@ -1,0 +1,159 @@
+// Reads arbitrary bytes as a script pair and a map, separated by lines
+// "#~#" (as the checker's target does), and runs the navigation lookups on
+// every word. What must hold for every input: the word at a word's first
+// byte is that word; a definition leads to a word of its file (an event
+// header `trigger EVENT` or a block's name) and names what is missing
+// otherwise; references come in file order, each at a word of its file that
+// names the block looked for; the list of blocks holds every named block
+// and every event, and its filter gives each entry at most once, an empty
+// query all of them in order; context entries come without repeats.
+
+#include "navigate/ContextEntries.h"
+#include "navigate/Outline.h"
+#include "navigate/PairLookup.h"
+#include "scan/EntityIndex.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using velmo::kNoWord;
+using velmo::ScriptKind;
+using velmo::ScriptModel;
+
+constexpr std::string_view kSeparator = "\n#~#\n";
+
+// The index of the word at `place`, or kNoWord.
+std::uint32_t WordOf(const ScriptModel& model, const velmo::ScriptPlace& place) {
+    FUZZ_CHECK(place.file == model.kind);
+    for (std::uint32_t w = 0; w < model.words.size(); ++w)
+        if (model.words[w].offset == place.offset)
+            return model.words[w].length == place.length ? w : kNoWord;
+    return kNoWord;
+}
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = velmo::FoldNameByte(c);
+    return folded;
+}
+
+void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
+    for (std::uint32_t w = 0; w < model.words.size(); ++w) {
+        const velmo::ScriptWord& word = model.words[w];
+        FUZZ_CHECK(velmo::WordAtCaret(model, word.offset) == w);
+
+        const velmo::Definition definition = velmo::FindDefinition(pair, model.kind, word.offset);
+        using Outcome = velmo::Definition::Outcome;
+        if (definition.outcome == Outcome::Event || definition.outcome == Outcome::Block) {
+            const ScriptModel& target = pair.Of(definition.place.file);
+            const std::uint32_t found = WordOf(target, definition.place);
+            FUZZ_CHECK(found != kNoWord);
+            const velmo::WordRole role = velmo::RoleOf(target, found);
+            if (definition.outcome == Outcome::Event) {
+                FUZZ_CHECK(role.kind == velmo::WordRole::Kind::Header && role.index == 0);
+                FUZZ_CHECK(target.events[role.event].headerWordCount == 2);
+            } else {
+                FUZZ_CHECK(role.kind == velmo::WordRole::Kind::BlockName);
+            }
+        } else if (definition.outcome == Outcome::MissingBlock) {
+            FUZZ_CHECK(!definition.message.empty());
+        }
+
+        const velmo::References references = velmo::FindReferences(pair, model.kind, word.offset);
+        if (references.name.empty()) {
+            FUZZ_CHECK(references.references.empty());
+            continue;
+        }
+        for (std::size_t i = 0; i < references.references.size(); ++i) {
+            const velmo::ScriptPlace& place = references.references[i].place;
+            const ScriptModel& in = pair.Of(place.file);
+            const std::uint32_t found = WordOf(in, place);
+            FUZZ_CHECK(found != kNoWord);
+            if (references.references[i].kind == velmo::Reference::Kind::TriggerEvent) {
+                const velmo::WordRole role = velmo::RoleOf(in, found);
+                FUZZ_CHECK(role.kind == velmo::WordRole::Kind::Header);
+                FUZZ_CHECK(velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.name));
+            } else {
+                FUZZ_CHECK(velmo::NamesEqual(in.Text(found), references.name));
+            }
+            if (i > 0) {
+                const velmo::ScriptPlace& before = references.references[i - 1].place;
+                FUZZ_CHECK(before.file < place.file ||
+                           (before.file == place.file && before.offset < place.offset));
+            }
+        }
+    }
+}
+
+void CheckOutline(velmo::PairModels pair, std::string_view query) {
+    const velmo::Outline outline = velmo::Outline::Build(pair);
+    std::size_t expected = 0;
+    for (const ScriptModel* model : {&pair.ai, &pair.level})
+        for (const velmo::ScriptBlock& block : model->blocks)
+            if (block.name != kNoWord)
+                expected += 1 + block.eventCount;
+    FUZZ_CHECK(outline.size() == expected);
+    const std::vector<std::uint32_t> all = outline.Filter("");
+    FUZZ_CHECK(all.size() == outline.size());
+    for (std::uint32_t i = 0; i < all.size(); ++i)
+        FUZZ_CHECK(all[i] == i);
+    const std::vector<std::uint32_t> shown = outline.Filter(query);
+    FUZZ_CHECK(std::set<std::uint32_t>(shown.begin(), shown.end()).size() == shown.size());
+    for (const std::uint32_t i : shown)
+        FUZZ_CHECK(i < outline.size());
+}
+
+void CheckContext(velmo::PairModels pair, const velmo::EntityIndex* map, std::string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start <= text.size() && lines < 64; ++lines) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        for (std::size_t cut = start; cut <= end;
+             cut += std::max<std::size_t>(1, (end - start) / 4)) {
+            std::set<std::string> seen;
+            for (const std::string& entry :
+                 velmo::ContextEntries(pair, map, text.substr(start, cut - start))) {
+                FUZZ_CHECK(!entry.empty());
+                FUZZ_CHECK(seen.insert(Folded(entry)).second);
+            }
+            if (cut == end)
+                break;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view parts[3];
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    bool hasMap = false;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t separator = part < 2 ? rest.find(kSeparator) : std::string_view::npos;
+        parts[part] = rest.substr(0, separator);
+        if (separator == std::string_view::npos)
+            break;
+        rest.remove_prefix(separator + kSeparator.size());
+        hasMap = part == 1;
+    }
+    const velmo::EntityIndex index = velmo::EntityIndex::Build(parts[2]);
+    const ScriptModel ai = velmo::ReadScript(parts[0], ScriptKind::Ai);
+    const ScriptModel level = velmo::ReadScript(parts[1], ScriptKind::Level);
+    const velmo::PairModels pair{ai, level};
+    CheckLookups(pair, ai);
+    CheckLookups(pair, level);
+    CheckOutline(pair, parts[0].substr(0, 12));
+    CheckContext(pair, hasMap ? &index : nullptr, parts[0]);
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The navigation lookups over a small pair whose triggers cross between the
+// files: go to definition and references as one table, the filter of the
+// list of blocks and the entries of context completion.
+
+#include "navigate/PairLookup.h"
+#include "core/FileBytes.h"
+#include "navigate/ContextEntries.h"
+#include "navigate/Outline.h"
+#include "scan/EntityIndex.h"
+
+#include <QtTest>
+
+using velmo::ScriptKind;
+
+namespace {
+
+std::string Fixture(const char* name) {
+    return velmo::ReadFileBytes(std::string(VELMO_FIXTURES "/scripts/") + name);
+}
+
+// "ai 6" or "level 14".
+QString Brief(const velmo::ScriptPlace& place) {
+    return QStringLiteral("%1 %2")
+        .arg(place.file == ScriptKind::Ai ? "ai" : "level")
+        .arg(place.line);
+}
+
+QString FromBytes(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+class PairLookupTest : public QObject {
+    Q_OBJECT
+
+    std::string aiText_ = Fixture("navigate.ai");
+    std::string levelText_ = Fixture("navigate.script");
+    velmo::ScriptModel ai_ = velmo::ReadScript(aiText_, ScriptKind::Ai);
+    velmo::ScriptModel level_ = velmo::ReadScript(levelText_, ScriptKind::Level);
+
+    velmo::PairModels pair() const { return {ai_, level_}; }
+
+    // The offset of `word` on line `line` of a file ("ai" or "level"), plus
+    // `into` bytes; -1 when the word is not there.
+    std::size_t offsetOf(const QString& file, int line, const QByteArray& word, int into = 0) {
+        const std::string& text = file == "ai" ? aiText_ : levelText_;
+        std::size_t start = 0;
+        for (int l = 1; l < line; ++l)
+            start = text.find('\n', start) + 1;
+        const std::size_t end = text.find('\n', start);
+        const std::size_t at = text.substr(start, end - start).find(word.toStdString());
+        return at == std::string::npos ? std::size_t(-1) : start + at + std::size_t(into);
+    }
+
+private slots:
+    void definition_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QString>("target"); // "ai 22", "none", "missing"
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("forward, on the name")        << "ai" << 6 << QByteArray("officer1") << "ai 22" << "";
+        QTest::newRow("forward, on the event")       << "ai" << 6 << QByteArray("marchloop1") << "ai 22" << "";
+        QTest::newRow("on the word trigger")         << "ai" << 6 << QByteArray("trigger") << "ai 22" << "";
+        QTest::newRow("backward")                    << "ai" << 30 << QByteArray("marchloop1") << "ai 22" << "";
+        QTest::newRow("header case differs")         << "ai" << 24 << QByteArray("marchloop2") << "ai 28" << "";
+        QTest::newRow("name case differs")           << "ai" << 25 << QByteArray("PLAYER") << "ai 9" << "";
+        QTest::newRow("into the level script")       << "ai" << 11 << QByteArray("Gate_Guard") << "level 4" << "";
+        QTest::newRow("into the AI script")          << "level" << 8 << QByteArray("gate_open") << "ai 9" << "";
+        QTest::newRow("missing event: the block")    << "level" << 6 << QByteArray("halt") << "ai 15"
+            << "Block 'officer1' has no event 'trigger halt'";
+        QTest::newRow("no event named: the block")   << "level" << 14 << QByteArray("gate_guard") << "level 2" << "";
+        QTest::newRow("missing block")               << "level" << 7 << QByteArray("nobody") << "missing"
+            << "No block 'nobody' in the AI script or in the level script";
+        QTest::newRow("caret right after the word")  << "ai" << 25 << QByteArray("PLAYER ") << "ai 9" << "";
+        QTest::newRow("block name: nothing")         << "ai" << 15 << QByteArray("officer1") << "none" << "";
+        QTest::newRow("event header: nothing")       << "ai" << 22 << QByteArray("marchloop1") << "none" << "";
+        QTest::newRow("alertentity: nothing")        << "ai" << 31 << QByteArray("officer1") << "none" << "";
+        QTest::newRow("attribute: nothing")          << "ai" << 19 << QByteArray("aim_skill") << "none" << "";
+        QTest::newRow("comment: nothing")            << "ai" << 1 << QByteArray("Triggers") << "none" << "";
+        QTest::newRow("blank: nothing")              << "ai" << 8 << QByteArray("") << "none" << "";
+        // clang-format on
+    }
+    void definition() {
+        QFETCH(QString, file);
+        QFETCH(int, line);
+        QFETCH(QByteArray, word);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        // A caret inside the word, or right after it when the word ends in a blank.
+        const bool after = word.endsWith(' ');
+        const QByteArray found = after ? word.chopped(1) : word;
+        std::size_t offset = offsetOf(file, line, found, after ? int(found.size()) : 1);
+        if (word.isEmpty())
+            offset = offsetOf(file, line, "");
+        QVERIFY(offset != std::size_t(-1));
+        const velmo::Definition definition = velmo::FindDefinition(
+            pair(), file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
+        using Outcome = velmo::Definition::Outcome;
+        QString brief;
+        if (definition.outcome == Outcome::None)
+            brief = "none";
+        else if (definition.outcome == Outcome::MissingBlock)
+            brief = "missing";
+        else
+            brief = Brief(definition.place);
+        QCOMPARE(brief, target);
+        QCOMPARE(FromBytes(definition.message), message);
+        if (definition.outcome == Outcome::Event || definition.outcome == Outcome::Block) {
+            // The place is a word of the file it names.
+            const std::string& text =
+                definition.place.file == ScriptKind::Ai ? aiText_ : levelText_;
+            QVERIFY(definition.place.offset + definition.place.length <= text.size());
+            QVERIFY(definition.place.length > 0);
+        }
+    }
+
+    void references_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("references");
+        // clang-format off
+        QTest::newRow("a block: triggers, its events, alertentity, both files")
+            << "ai" << 15 << QByteArray("officer1") << "officer1"
+            << QStringList{"ai 6", "ai 22", "ai 24", "ai 28", "ai 30", "ai 31", "level 6"};
+        QTest::newRow("a block of the level script, named in another case")
+            << "level" << 2 << QByteArray("gate_guard") << "gate_guard"
+            << QStringList{"ai 11", "level 4", "level 14"};
+        QTest::newRow("the name of a trigger")
+            << "ai" << 25 << QByteArray("PLAYER") << "PLAYER" << QStringList{"ai 9", "ai 25", "level 8"};
+        QTest::newRow("the name of an alertentity")
+            << "level" << 9 << QByteArray("gate_door") << "gate_door" << QStringList{"level 9"};
+        QTest::newRow("a name without a block")
+            << "level" << 7 << QByteArray("nobody") << "nobody" << QStringList{"level 7"};
+        QTest::newRow("an event header: no name")
+            << "ai" << 22 << QByteArray("marchloop1") << "" << QStringList{};
+        QTest::newRow("the event of a trigger: no name")
+            << "ai" << 6 << QByteArray("marchloop1") << "" << QStringList{};
+        QTest::newRow("the word trigger: no name")
+            << "ai" << 6 << QByteArray("trigger") << "" << QStringList{};
+        // clang-format on
+    }
+    void references() {
+        QFETCH(QString, file);
+        QFETCH(int, line);
+        QFETCH(QByteArray, word);
+        QFETCH(QString, name);
+        QFETCH(QStringList, references);
+        const std::size_t offset = offsetOf(file, line, word, 2);
+        QVERIFY(offset != std::size_t(-1));
+        const velmo::References found = velmo::FindReferences(
+            pair(), file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
+        QCOMPARE(FromBytes(found.name), name);
+        QStringList briefs;
+        for (const velmo::Reference& reference : found.references)
+            briefs << Brief(reference.place);
+        QCOMPARE(briefs, references);
+    }
+
+    void referencePlaces() {
+        // Actions are found at their NAME word, events at their header.
+        const std::vector<velmo::Reference> found = velmo::ReferencesTo(pair(), "GATE_GUARD");
+        QCOMPARE(int(found.size()), 3);
+        QCOMPARE(found[0].kind, velmo::Reference::Kind::Trigger);
+        QCOMPARE(
+            QByteArray::fromStdString(aiText_.substr(found[0].place.offset, found[0].place.length)),
+            QByteArray("Gate_Guard"));
+        QCOMPARE(found[1].kind, velmo::Reference::Kind::TriggerEvent);
+        QCOMPARE(QByteArray::fromStdString(
+                     levelText_.substr(found[1].place.offset, found[1].place.length)),
+                 QByteArray("trigger"));
+        QCOMPARE(found[1].place.column, 2u);
+        QCOMPARE(FromBytes(velmo::LineAround(levelText_, found[1].place.offset)),
+                 QString("\ttrigger wake"));
+    }
+
+    void lineAround_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("LF") << QByteArray("a\nbc\nd") << 3 << QByteArray("bc");
+        QTest::newRow("CR LF") << QByteArray("a\r\nbc\r\nd") << 4 << QByteArray("bc");
+        QTest::newRow("CR only") << QByteArray("a\rbc\rd") << 2 << QByteArray("bc");
+        QTest::newRow("at a line end") << QByteArray("a\nbc\nd") << 4 << QByteArray("bc");
+        QTest::newRow("past the end") << QByteArray("a\nbc") << 9 << QByteArray("bc");
+    }
+    void lineAround() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, line);
+        const std::string_view bytes(text.constData(), std::size_t(text.size()));
+        const std::string_view found = velmo::LineAround(bytes, std::size_t(offset));
+        QCOMPARE(QByteArray(found.data(), qsizetype(found.size())), line);
+    }
+
+    void outlineRows() {
+        const velmo::Outline outline = velmo::Outline::Build(pair());
+        QStringList rows;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const velmo::Outline::Entry& entry = outline[i];
+            rows << Brief(entry.place) + " " + FromBytes(outline.Name(entry)) +
+                        (entry.event == velmo::kNoWord ? ""
+                                                       : " > " + FromBytes(outline.Header(entry)));
+        }
+        QCOMPARE(rows,
+                 (QStringList{"ai 2 player", "ai 4 player > spawn",
+                              "ai 9 player > trigger gate_open", "ai 15 officer1",
+                              "ai 17 officer1 > attributes", "ai 22 officer1 > trigger marchloop1",
+                              "ai 28 officer1 > trigger MarchLoop2", "level 2 gate_guard",
+                              "level 4 gate_guard > trigger wake", "level 12 gate_guard > spawn"}));
+    }
+
+    void outlineFilter_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QStringList>("shown");
+        // clang-format off
+        QTest::newRow("nothing typed: all")
+            << QByteArray("") << QStringList{"player", "player spawn", "player trigger gate_open", "officer1",
+                                             "officer1 attributes", "officer1 trigger marchloop1",
+                                             "officer1 trigger MarchLoop2", "gate_guard",
+                                             "gate_guard trigger wake", "gate_guard spawn"};
+        QTest::newRow("a word's start, case ignored")
+            << QByteArray("MARCH") << QStringList{"officer1 trigger marchloop1", "officer1 trigger MarchLoop2"};
+        QTest::newRow("any part")
+            << QByteArray("loop") << QStringList{"officer1 trigger marchloop1", "officer1 trigger MarchLoop2"};
+        QTest::newRow("after an underscore is a start")
+            << QByteArray("open") << QStringList{"player trigger gate_open"};
+        QTest::newRow("word starts before other parts")
+            << QByteArray("at") << QStringList{"officer1 attributes", "player trigger gate_open", "gate_guard",
+                                               "gate_guard trigger wake", "gate_guard spawn"};
+        QTest::newRow("every word typed must occur")
+            << QByteArray("officer1  loop2") << QStringList{"officer1 trigger MarchLoop2"};
+        QTest::newRow("the block's name matches its events")
+            << QByteArray("gate_guard") << QStringList{"gate_guard", "gate_guard trigger wake", "gate_guard spawn"};
+        QTest::newRow("no match") << QByteArray("zzz") << QStringList{};
+        // clang-format on
+    }
+    void outlineFilter() {
+        QFETCH(QByteArray, query);
+        QFETCH(QStringList, shown);
+        const velmo::Outline outline = velmo::Outline::Build(pair());
+        QStringList rows;
+        for (const std::uint32_t index : outline.Filter(query.toStdString())) {
+            const velmo::Outline::Entry& entry = outline[index];
+            rows << FromBytes(outline.Name(entry)) + (entry.event == velmo::kNoWord
+                                                          ? ""
+                                                          : " " + FromBytes(outline.Header(entry)));
+        }
+        QCOMPARE(rows, shown);
+    }
+
+    void contextEntries_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("withMap");
+        QTest::addColumn<QStringList>("entries");
+        // clang-format off
+        QTest::newRow("trigger: the blocks")         << QByteArray("\t\ttrigger ") << false
+            << QStringList{"player", "officer1", "gate_guard"};
+        QTest::newRow("trigger: and the map's names") << QByteArray("\t\ttrigger ") << true
+            << QStringList{"player", "officer1", "gate_guard", "Kessler", "truck"};
+        QTest::newRow("trigger NAME: its events")    << QByteArray("\t\tTRIGGER officer1 ") << false
+            << QStringList{"marchloop1", "MarchLoop2"};
+        QTest::newRow("trigger NAME in another case") << QByteArray("trigger GATE_guard ") << true
+            << QStringList{"wake"};
+        QTest::newRow("trigger NAME without a block") << QByteArray("\ttrigger nobody ") << true << QStringList{};
+        QTest::newRow("alertentity without a map")   << QByteArray("\t\talertentity ") << false << QStringList{};
+        QTest::newRow("alertentity: targets and AIs") << QByteArray("\t\talertentity ") << true
+            << QStringList{"gate_door", "kessler_t", "officer1", "Kessler"};
+        QTest::newRow("another action")              << QByteArray("\t\twait ") << true << QStringList{};
+        QTest::newRow("not the line's first word")   << QByteArray("\twait 5 trigger ") << true << QStringList{};
+        QTest::newRow("three words")                 << QByteArray("trigger officer1 marchloop1 ") << true << QStringList{};
+        QTest::newRow("in a comment")                << QByteArray("\t// trigger ") << true << QStringList{};
+        QTest::newRow("an empty line")               << QByteArray("") << true << QStringList{};
+        // clang-format on
+    }
+    void contextEntries() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, withMap);
+        QFETCH(QStringList, entries);
+        const velmo::EntityIndex map = velmo::EntityIndex::Build(
+            "{\n\"classname\" \"worldspawn\"\n}\n"
+            "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"officer1\"\n}\n"
+            "{\n\"classname\" \"script_mover\"\n\"scriptname\" \"truck\"\n}\n"
+            "{\n\"classname\" \"func_door\"\n\"targetname\" \"gate_door\"\n}\n"
+            "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"Kessler\"\n\"targetname\" "
+            "\"kessler_t\"\n}\n");
+        QStringList found;
+        for (const std::string& entry :
+             velmo::ContextEntries(pair(), withMap ? &map : nullptr, line.toStdString()))
+            found << FromBytes(entry);
+        QCOMPARE(found, entries);
+    }
+};
+
+QTEST_GUILESS_MAIN(PairLookupTest)
+#include "PairLookupTest.moc"
