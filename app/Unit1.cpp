@@ -338,7 +338,10 @@ void TForm1::layoutStatusBar() {
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
-    RzStatusPane4->setGeometry(kNotesLeft, 0, countLeft - kNotesLeft, kStatusBarHeight);
+    // A gap keeps a cut-off note apart from the count.
+    constexpr int kGap = 12;
+    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, countLeft - kNotesLeft - kGap),
+                               kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
 }
 
