@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/FileBytes.h"
+#include "scan/MapObjects.h"
+
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -9,15 +13,19 @@
 
 namespace velmo {
 
+// Work on a map's bytes that runs while its lines are walked.
+using MapBytesWork = std::function<void(std::string_view bytes)>;
+
 // The lines of a map file over the file's bytes as they are: CR LF, a lone
 // CR and a lone LF each end a line and are not part of it; a final line end
 // adds no empty line, and empty bytes give no lines. NUL bytes and long lines
 // are kept.
 //
-// Loading makes one pass over the bytes that counts the lines and notes
-// every line whose first byte is a double quote: only such lines can be
-// class lines or key lines, so the scanner reads no others. The table of
-// every line's start is built on the first access by index.
+// Loading makes one walk over the bytes, in parts on several threads, that
+// counts the lines and finds what the scanner reads of them (MapObjects).
+// The table of every line's start and that of the lines that start with a
+// double quote are built on first use, so a MapLines is read by one thread
+// at a time.
 //
 // Copies share the bytes. A mapped file that another program rewrites in
 // place shows its new bytes; one that shrinks reads as zeros past its new
@@ -42,11 +50,15 @@ public:
     std::string_view operator[](std::size_t i) const;
 
     // The lines that start with a double quote, in line order.
-    std::size_t QuotedCount() const { return quoted_.size(); }
+    std::size_t QuotedCount() const;
     QuotedLine Quoted(std::size_t k) const;
     // The place among the quoted lines of the first one at or after line
     // `index`; QuotedCount() when there is none.
     std::size_t FirstQuotedFrom(std::size_t index) const;
+
+    // What the scanner reads of these lines, found when they were loaded.
+    // Kept by a scan, it stays valid when the lines are replaced meanwhile.
+    std::shared_ptr<const MapObjects> Objects() const;
 
     // The whole text.
     std::string_view Bytes() const { return bytes_; }
@@ -61,17 +73,22 @@ private:
     };
     struct Storage;
 
+    MapLines(std::shared_ptr<const Storage> storage, std::shared_ptr<const MapObjects> objects);
     explicit MapLines(std::shared_ptr<const Storage> storage);
     friend MapLines SplitMapLines(std::string_view bytes);
-    friend MapLines ReadMapLines(const std::string& path);
-    void Index();
+    friend MapLines ReadMapLines(const OpenedFile& file, const std::string& path,
+                                 const std::vector<MapBytesWork>& alongside, int threads);
+    void IndexQuotedLines() const;
     void IndexEveryLine() const;
 
     std::shared_ptr<const Storage> storage_;
     std::string_view bytes_;
     std::size_t count_ = 0;
-    std::vector<Quote> quoted_;
-    // Start of every line and the end of the bytes; built on first use.
+    std::shared_ptr<const MapObjects> objects_;
+    // Built on first use.
+    mutable bool quotedIndexed_ = false;
+    mutable std::vector<Quote> quoted_;
+    // Start of every line and the end of the bytes.
     mutable std::vector<std::size_t> starts_;
 };
 
@@ -84,5 +101,18 @@ MapLines SplitMapLines(std::string_view bytes);
 // read (a missing file, a folder, no permission, anything that is not a
 // regular file, a read error, a file that shrank while it was being read).
 MapLines ReadMapLines(const std::string& path);
+
+// The same for the map file `file`, opened from `path`. Each work of
+// `alongside` runs once on the same bytes while they are walked, taking the
+// threads with the walk's parts (up to `threads`; 0: DefaultThreads()): the
+// first works first, so a long one runs beside the walk. Its failure is
+// thrown here, as is a file that shrank while anything read it.
+MapLines ReadMapLines(const OpenedFile& file, const std::string& path,
+                      const std::vector<MapBytesWork>& alongside = {}, int threads = 0);
+
+// For tests: runs on the reading thread once a map's bytes are in memory,
+// before anything reads them (to change the file, or to hold the reading).
+// An empty function removes it. Set it while no map is being read.
+void SetMapReadSeam(MapBytesWork seam);
 
 } // namespace velmo
