@@ -11,7 +11,7 @@
 namespace velmo {
 
 int DefaultThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 void RunTasks(std::size_t count, int threads, const std::function<void(std::size_t)>& task) {
@@ -45,6 +45,21 @@ void RunTasks(std::size_t count, int threads, const std::function<void(std::size
         thread.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void RunPartedWorks(const std::vector<PartedWork>& works, int threads) {
+    std::size_t parts = 0;
+    for (const PartedWork& work : works)
+        parts = std::max(parts, work.parts);
+    RunTasks(parts, threads, [&](std::size_t k) {
+        for (const PartedWork& work : works)
+            if (k < work.parts)
+                work.runPart(k);
+    });
+    RunTasks(works.size(), threads, [&](std::size_t w) {
+        if (works[w].finish)
+            works[w].finish();
+    });
 }
 
 } // namespace velmo

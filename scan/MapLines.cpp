@@ -2,20 +2,11 @@
 
 #include "core/FileMapping.h"
 #include "core/Lines.h"
-#include "core/ParallelTasks.h"
 
 #include <algorithm>
 #include <cerrno>
 
 namespace velmo {
-
-// The bytes the lines lie in: a mapping of the file, or bytes read.
-struct MapLines::Storage {
-    FileMapping mapping;
-    std::string bytes;
-
-    std::string_view Bytes() const { return mapping.Mapped() ? mapping.Bytes() : bytes; }
-};
 
 namespace {
 
@@ -32,26 +23,25 @@ std::string Joined(const auto& lines) {
     return bytes;
 }
 
-MapBytesWork& ReadSeam() {
-    static MapBytesWork seam;
+std::function<void(std::string_view)>& ReadSeam() {
+    static std::function<void(std::string_view)> seam;
     return seam;
 }
 
 } // namespace
 
-MapLines::MapLines(std::shared_ptr<const Storage> storage,
-                   std::shared_ptr<const MapObjects> objects)
-    : storage_(std::move(storage)), bytes_(storage_->Bytes()), count_(objects->lineCount),
+MapLines::MapLines(std::shared_ptr<const MapBytes> bytes, std::shared_ptr<const MapObjects> objects)
+    : storage_(std::move(bytes)), bytes_(storage_->Bytes()), count_(objects->lineCount),
       objects_(std::move(objects)) {}
 
-MapLines::MapLines(std::shared_ptr<const Storage> storage)
-    : MapLines(storage, std::make_shared<const MapObjects>(FindMapObjects(storage->Bytes()))) {}
+MapLines::MapLines(std::shared_ptr<const MapBytes> bytes)
+    : MapLines(bytes, std::make_shared<const MapObjects>(FindMapObjects(bytes->Bytes()))) {}
 
 MapLines::MapLines(const std::vector<std::string>& lines)
-    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+    : MapLines(std::make_shared<const MapBytes>(Joined(lines))) {}
 
 MapLines::MapLines(std::initializer_list<std::string_view> lines)
-    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+    : MapLines(std::make_shared<const MapBytes>(Joined(lines))) {}
 
 // Mapped bytes read as zeros once the file has shrunk, so a later walk may
 // see other line ends; the tables keep to the lines found at load.
@@ -124,40 +114,40 @@ std::vector<std::string> MapLines::ToStrings() const {
 }
 
 MapLines SplitMapLines(std::string_view bytes) {
-    return MapLines(
-        std::make_shared<const MapLines::Storage>(MapLines::Storage{{}, std::string(bytes)}));
+    return MapLines(std::make_shared<const MapBytes>(std::string(bytes)));
 }
 
 MapLines ReadMapLines(const std::string& path) {
     return ReadMapLines(OpenFileForReading(path), path);
 }
 
-MapLines ReadMapLines(const OpenedFile& file, const std::string& path,
-                      const std::vector<MapBytesWork>& alongside, int threads) {
-    auto storage = std::make_shared<MapLines::Storage>();
-    // Empty files are read: /proc files, for one, report a size of 0.
-    if (file.size > 0)
-        storage->mapping = FileMapping::Map(file.handle.get(), file.size);
-    if (!storage->mapping.Mapped())
-        storage->bytes = ReadFileBytes(file, path);
-    const std::string_view bytes = storage->Bytes();
-    if (ReadSeam())
-        ReadSeam()(bytes);
-    MapObjectsWalk walk(bytes);
-    RunTasks(alongside.size() + walk.PartCount(), threads, [&](std::size_t k) {
-        if (k < alongside.size())
-            alongside[k](bytes);
-        else
-            walk.WalkPart(k - alongside.size());
-    });
-    // The file shrank under the walk: the lines past its new end read as
-    // zeros, so none of them is trusted.
-    if (storage->mapping.Damaged())
-        ThrowCannotOpen(path, EIO);
-    return MapLines(std::move(storage), std::make_shared<const MapObjects>(walk.Result()));
+MapLines ReadMapLines(const OpenedFile& file, const std::string& path, int threads) {
+    const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(file, path);
+    auto objects = std::make_shared<const MapObjects>(FindMapObjects(bytes->Bytes(), threads));
+    ThrowIfShrunk(*bytes, path);
+    return MapLines(bytes, std::move(objects));
 }
 
-void SetMapReadSeam(MapBytesWork seam) {
+std::shared_ptr<const MapBytes> ReadMapBytes(const OpenedFile& file, const std::string& path) {
+    std::shared_ptr<const MapBytes> bytes;
+    // Empty files are read: /proc files, for one, report a size of 0.
+    if (FileMapping mapping =
+            file.size > 0 ? FileMapping::Map(file.handle.get(), file.size) : FileMapping();
+        mapping.Mapped())
+        bytes = std::make_shared<const MapBytes>(std::move(mapping));
+    else
+        bytes = std::make_shared<const MapBytes>(ReadFileBytes(file, path));
+    if (ReadSeam())
+        ReadSeam()(bytes->Bytes());
+    return bytes;
+}
+
+void ThrowIfShrunk(const MapBytes& bytes, const std::string& path) {
+    if (bytes.Shrunk())
+        ThrowCannotOpen(path, EIO);
+}
+
+void SetMapReadSeam(std::function<void(std::string_view bytes)> seam) {
     ReadSeam() = std::move(seam);
 }
 

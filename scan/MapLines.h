@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileBytes.h"
+#include "core/FileMapping.h"
 #include "scan/MapObjects.h"
 
 #include <cstddef>
@@ -13,8 +14,22 @@
 
 namespace velmo {
 
-// Work on a map's bytes that runs while its lines are walked.
-using MapBytesWork = std::function<void(std::string_view bytes)>;
+// A map file's bytes in memory: a mapping of the file, or bytes read.
+class MapBytes {
+public:
+    MapBytes() = default;
+    explicit MapBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit MapBytes(FileMapping mapping) : mapping_(std::move(mapping)) {}
+
+    std::string_view Bytes() const { return mapping_.Mapped() ? mapping_.Bytes() : bytes_; }
+    // The mapped file was cut short after it was mapped: the bytes past its
+    // new end read as zeros.
+    bool Shrunk() const { return mapping_.Damaged(); }
+
+private:
+    FileMapping mapping_;
+    std::string bytes_;
+};
 
 // The lines of a map file over the file's bytes as they are: CR LF, a lone
 // CR and a lone LF each end a line and are not part of it; a final line end
@@ -39,6 +54,9 @@ public:
     };
 
     MapLines() = default;
+    // The lines of `bytes`, which `objects` holds what the scanner reads of
+    // (FindMapObjects of the same bytes).
+    MapLines(std::shared_ptr<const MapBytes> bytes, std::shared_ptr<const MapObjects> objects);
     // The lines given, which hold no line ends.
     explicit MapLines(const std::vector<std::string>& lines);
     MapLines(std::initializer_list<std::string_view> lines);
@@ -71,17 +89,13 @@ private:
         std::size_t length;
         std::size_t index;
     };
-    struct Storage;
 
-    MapLines(std::shared_ptr<const Storage> storage, std::shared_ptr<const MapObjects> objects);
-    explicit MapLines(std::shared_ptr<const Storage> storage);
+    explicit MapLines(std::shared_ptr<const MapBytes> bytes);
     friend MapLines SplitMapLines(std::string_view bytes);
-    friend MapLines ReadMapLines(const OpenedFile& file, const std::string& path,
-                                 const std::vector<MapBytesWork>& alongside, int threads);
     void IndexQuotedLines() const;
     void IndexEveryLine() const;
 
-    std::shared_ptr<const Storage> storage_;
+    std::shared_ptr<const MapBytes> storage_;
     std::string_view bytes_;
     std::size_t count_ = 0;
     std::shared_ptr<const MapObjects> objects_;
@@ -102,17 +116,20 @@ MapLines SplitMapLines(std::string_view bytes);
 // regular file, a read error, a file that shrank while it was being read).
 MapLines ReadMapLines(const std::string& path);
 
-// The same for the map file `file`, opened from `path`. Each work of
-// `alongside` runs once on the same bytes while they are walked, taking the
-// threads with the walk's parts (up to `threads`; 0: DefaultThreads()): the
-// first works first, so a long one runs beside the walk. Its failure is
-// thrown here, as is a file that shrank while anything read it.
-MapLines ReadMapLines(const OpenedFile& file, const std::string& path,
-                      const std::vector<MapBytesWork>& alongside = {}, int threads = 0);
+// The same for the map file `file`, opened from `path`, walked on up to
+// `threads` threads (0: DefaultThreads()).
+MapLines ReadMapLines(const OpenedFile& file, const std::string& path, int threads = 0);
+
+// The bytes of the map file `file`, opened from `path`: mapped when it can
+// be mapped, read otherwise. Throws as ReadMapLines does.
+std::shared_ptr<const MapBytes> ReadMapBytes(const OpenedFile& file, const std::string& path);
+// Throws the failure of a file that shrank while it was read (its lines
+// past the new end read as zeros, so none is trusted).
+void ThrowIfShrunk(const MapBytes& bytes, const std::string& path);
 
 // For tests: runs on the reading thread once a map's bytes are in memory,
 // before anything reads them (to change the file, or to hold the reading).
 // An empty function removes it. Set it while no map is being read.
-void SetMapReadSeam(MapBytesWork seam);
+void SetMapReadSeam(std::function<void(std::string_view bytes)> seam);
 
 } // namespace velmo

@@ -158,6 +158,15 @@ void MapObjectsWalk::WalkPart(std::size_t k) {
 
 MapObjects MapObjectsWalk::Result() const {
     MapObjects found = Empty();
+    std::size_t targets = 0, aiNames = 0, names = 0;
+    for (const Part& part : parts_) {
+        targets += part.found.targetLines.size();
+        aiNames += part.found.aiNameLines.size();
+        names += part.found.names.size();
+    }
+    found.targetLines.reserve(targets);
+    found.aiNameLines.reserve(aiNames);
+    found.names.reserve(names);
     std::size_t lines = 0;
     for (const Part& part : parts_) {
         Append(found.targetLines, part.found.targetLines, lines, found.names.size());

@@ -59,7 +59,7 @@ struct MapObjects {
 // The walk in parts of a map's bytes that threads can walk at the same time.
 class MapObjectsWalk {
 public:
-    static constexpr std::size_t kPartBytes = std::size_t(4) << 20;
+    static constexpr std::size_t kPartBytes = std::size_t(1) << 20;
 
     explicit MapObjectsWalk(std::string_view bytes, std::size_t partBytes = kPartBytes);
 
