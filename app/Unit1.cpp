@@ -9,11 +9,13 @@
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
+#include "core/FileBytes.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "scan/MapLines.h"
+#include "scan/MapReading.h"
 #include "scan/MapScanner.h"
 
 #include <QAction>
@@ -102,11 +104,13 @@ QPushButton* CommandButton(const QString& caption, const char* name, QWidget* pa
 }
 
 // The main window as the map scanner's front end: progress in the status
-// bar, each submenu built as soon as its scan is complete, the completion
-// lists filled at the very end.
+// bar, each submenu's head as soon as its scan is complete, the completion
+// lists filled at the very end, then the submenus' entries.
 class OpenMapFrontEnd : public velmo::ScanFrontEnd {
 public:
-    explicit OpenMapFrontEnd(TForm1& window) : window_(window) {}
+    // `beforeIdle` runs in the closing step, right before "Idle" shows.
+    OpenMapFrontEnd(TForm1& window, std::function<void()> beforeIdle)
+        : window_(window), beforeIdle_(std::move(beforeIdle)) {}
 
     velmo::MapLines& LineList() override { return window_.Memo1; }
     std::vector<std::string>& TriggerList() override { return window_.ListBox1; }
@@ -117,21 +121,24 @@ public:
         window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
         velmo::PumpMessages();
     }
-    void TriggerListReady() override { window_.aitrigger(); }
+    void TriggerListReady() override { window_.aitrigger(velmo::Filling::Later); }
     void AiScanStart() override {
         window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of ai's..."));
         velmo::PumpMessages();
     }
-    void AiListReady() override { window_.ais(); }
+    void AiListReady() override { window_.ais(velmo::Filling::Later); }
     void ClosingStep() override {
         velmo::PumpMessages();
         window_.setNameCompletions(window_.ListBox1, window_.ListBox2);
         velmo::PumpMessages();
+        beforeIdle_();
         window_.RzStatusPane3->setText(QStringLiteral("Idle"));
+        velmo::StartFillingSubmenus(*window_.PopupMenu1);
     }
 
 private:
     TForm1& window_;
+    std::function<void()> beforeIdle_;
 };
 
 } // namespace
@@ -357,18 +364,22 @@ QByteArray TForm1::EntryName(const QAction* entry) {
 }
 
 void TForm1::buildSubmenu(const QString& head, const std::vector<std::string>& names,
-                          void (TForm1::*insert)(QAction*)) {
+                          void (TForm1::*insert)(QAction*), velmo::Filling filling) {
     velmo::AppendNameSubmenu(
         *PopupMenu1, head, names, [this, insert](QAction* entry) { (this->*insert)(entry); },
-        velmo::PumpMessages);
+        velmo::PumpMessages, filling);
 }
 
-void TForm1::aitrigger() {
-    buildSubmenu(QStringLiteral("Ai_Trigger  "), ListBox1, &TForm1::onitemclick);
+void TForm1::aitrigger(velmo::Filling filling) {
+    buildSubmenu(QStringLiteral("Ai_Trigger  "), ListBox1, &TForm1::onitemclick, filling);
 }
 
-void TForm1::ais() {
-    buildSubmenu(QStringLiteral("alertentity  "), ListBox2, &TForm1::onAlertclick);
+void TForm1::ais(velmo::Filling filling) {
+    buildSubmenu(QStringLiteral("alertentity  "), ListBox2, &TForm1::onAlertclick, filling);
+}
+
+bool TForm1::contextMenuFilled() const {
+    return velmo::SubmenusFilled(*PopupMenu1);
 }
 
 void TForm1::onitemclick(QAction* entry) {
@@ -451,27 +462,69 @@ void TForm1::SynEdit2Change() {
 }
 
 void TForm1::Button1Click() {
+    runOpenMap([this] {
+        if (OpenDialog1->Execute())
+            scanMapFile(OpenDialog1->fileName);
+    });
+}
+
+void TForm1::openMapNamed(const QString& path) {
+    runOpenMap([this, path] { scanMapFile(path); });
+}
+
+void TForm1::runOpenMap(const std::function<void()>& command) {
     const velmo::SingleRun run(openMapRunning_);
     if (!run.entered())
         return;
     // The commands go off before anything lets messages run (the dialog, the
-    // pumping after the map is read), so a click made meanwhile, the second
-    // one of a double click included, finds them off.
+    // reading of the map), so a click made meanwhile, the second one of a
+    // double click included, finds them off.
     setScanRunning(true);
     struct ScanEnd {
         TForm1* window;
         ~ScanEnd() { window->setScanRunning(false); }
     } scanEnd{this};
-    if (!OpenDialog1->Execute())
-        return;
+    command();
+}
+
+void TForm1::scanMapFile(const QString& path) {
     emptyContextMenu();
+    // The earlier map is let go of on the reading's thread: unmapping it
+    // takes a while.
+    velmo::MapLines earlierLines = std::move(Memo1);
+    velmo::EntityIndex earlierEntities = std::move(mapEntities_);
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
-    velmo::RunCommand([this] {
-        Memo1 = velmo::ReadMapLines(velmo::LocalPath(OpenDialog1->fileName));
+    mapEntities_.clear();
+    velmo::RunCommand([&, this, path] {
+        const std::string localPath = velmo::LocalPath(path);
+        const velmo::OpenedFile file = velmo::OpenFileForReading(localPath);
+        // The map is read and walked on other threads while the window
+        // answers; the status tells of the trigger list meanwhile, which that
+        // reading is the most of. A reading that fails leaves the status as
+        // it was.
+        const QString status = RzStatusPane3->text();
+        RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
+        velmo::MapReading reading;
+        try {
+            velmo::RunWhileAnswering([&] {
+                earlierLines.clear();
+                earlierEntities.clear();
+                reading = velmo::ReadMap(file, localPath);
+            });
+        } catch (...) {
+            RzStatusPane3->setText(status);
+            throw;
+        }
+        Memo1 = std::move(reading.lines);
         velmo::PumpMessages();
-        OpenMapFrontEnd frontEnd(*this);
+        // The entity index is finished meanwhile, and kept before "Idle".
+        OpenMapFrontEnd frontEnd(*this, [&] {
+            velmo::EntityIndex entities;
+            velmo::RunWhileAnswering([&] { entities = reading.TakeEntities(); });
+            mapEntities_ = std::move(entities);
+        });
         velmo::MapScanner(frontEnd).ScanMap();
     });
 }

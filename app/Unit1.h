@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/FileDialog.h"
+#include "editing/NameMenu.h"
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +56,12 @@ public:
     // Removes every entry, the two submenus with theirs.
     void emptyContextMenu();
     // Appends the trigger submenu, one entry per name of ListBox1.
-    void aitrigger();
+    void aitrigger(velmo::Filling filling = velmo::Filling::AtOnce);
     // Appends the alertentity submenu, one entry per name of ListBox2.
-    void ais();
+    void ais(velmo::Filling filling = velmo::Filling::AtOnce);
+    // Whether both submenus have all their entries: Open Map fills them
+    // after it shows "Idle".
+    bool contextMenuFilled() const;
     // Insert a trigger block head or an AI reference for the chosen entry.
     void onitemclick(QAction* entry);
     void onAlertclick(QAction* entry);
@@ -85,6 +91,12 @@ public:
     QAction* Saveas1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+
+    // --- Opening a map
+    // Open Map on `path`, without the dialog.
+    void openMapNamed(const QString& path);
+    // The entity index of the map Open Map read last; empty before.
+    const velmo::EntityIndex& mapEntities() const { return mapEntities_; }
 
     // --- Hidden working storage: the map's lines and the last scan's names
     velmo::MapLines Memo1;
@@ -134,7 +146,13 @@ protected:
 private:
     // Appends a submenu of the names, each entry inserting through `insert`.
     void buildSubmenu(const QString& head, const std::vector<std::string>& names,
-                      void (TForm1::*insert)(QAction*));
+                      void (TForm1::*insert)(QAction*), velmo::Filling filling);
+    // Runs `command` as Open Map: once at a time, with the commands that
+    // would change the map's lists off until it ends.
+    void runOpenMap(const std::function<void()>& command);
+    // Open Map from the chosen map on: the lists and the menu emptied, the
+    // map read, scanned and its names handed on.
+    void scanMapFile(const QString& path);
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
@@ -146,4 +164,5 @@ private:
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
     bool openMapRunning_ = false;
+    velmo::EntityIndex mapEntities_;
 };

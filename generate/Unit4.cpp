@@ -8,6 +8,7 @@
 #include "app/Placement.h"
 #include "app/SingleRun.h"
 #include "app/Unit1.h"
+#include "core/FileBytes.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Collation.h"
 #include "generate/Skeleton.h"
@@ -160,7 +161,12 @@ void TForm4::Timer1Timer() {
 }
 
 void TForm4::triggerScanStart() {
-    Memo1 = velmo::ReadMapLines(velmo::LocalPath(MapFileName));
+    // The map is read and walked on other threads while the dialog answers.
+    const std::string path = velmo::LocalPath(MapFileName);
+    const velmo::OpenedFile file = velmo::OpenFileForReading(path);
+    velmo::MapLines lines;
+    velmo::RunWhileAnswering([&] { lines = velmo::ReadMapLines(file, path); });
+    Memo1 = std::move(lines);
     CheckBox1->setCheckState(Qt::PartiallyChecked);
 }
 

@@ -51,6 +51,10 @@ private slots:
         openMap(Fixture("small.map"));
         QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
         QCOMPARE(Form1->ListBox2, (Names{"american1", "soldier2", "Helga"}));
+        // The heads stand when the command ends; the entries follow on the
+        // next turns of the event loop.
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+        QTRY_VERIFY(Form1->contextMenuFilled());
         QCOMPARE(MenuTree(Form1->PopupMenu1),
                  (QStringList{"Ai_Trigger  ", "  door_b", "  alarm", "alertentity  ", "  american1",
                               "  soldier2", "  Helga"}));
@@ -74,6 +78,17 @@ private slots:
         QCOMPARE(MenuTree(Form1->PopupMenu1), (QStringList{"Ai_Trigger  ", "alertentity  "}));
         QVERIFY(Form1->ListBox1.empty());
         QVERIFY(Form1->ListBox2.empty());
+    }
+
+    // A submenu opened before its entries are all made gets the rest at once.
+    void aSubmenuOpenedEarlyIsComplete() {
+        openMap(Fixture("small.map"));
+        QMenu* triggerMenu = Form1->PopupMenu1->actions().at(0)->menu();
+        emit triggerMenu->aboutToShow();
+        QCOMPARE(triggerMenu->actions().size(), 2);
+        QCOMPARE(Form1->PopupMenu1->actions().at(1)->menu()->actions().size(), 0);
+        QTRY_VERIFY(Form1->contextMenuFilled());
+        QCOMPARE(Form1->PopupMenu1->actions().at(1)->menu()->actions().size(), 3);
     }
 
     void cancelChangesNothing() {
