@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,33 @@ private slots:
             zeros += byte == '\0';
         QCOMPARE(zeros, kFileSize - kShrunkSize);
         QVERIFY(seen.substr(0, kShrunkSize) == std::string_view(bytes).substr(0, kShrunkSize));
+        QVERIFY(mapping.Damaged());
+        QCOMPARE(int(earlierHandlerRuns), 0);
+    }
+
+    // The page past the new end is first touched on another thread: the
+    // guard repairs it there, as the map's walk reads on several threads.
+    void aFaultOnAnotherThread() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("level.map").toStdString();
+        const std::string bytes = Pattern(kFileSize);
+        std::ofstream(path, std::ios::binary) << bytes;
+        const OpenFile file(path);
+        const velmo::FileMapping mapping = velmo::FileMapping::Map(file.get(), kFileSize);
+        QVERIFY(mapping.Mapped());
+        QCOMPARE(::truncate(path.c_str(), kShrunkSize), 0);
+        std::size_t zeros = 0;
+        bool sameBefore = false;
+        std::thread reader([&] {
+            const std::string_view seen = mapping.Bytes();
+            for (const char byte : seen.substr(kShrunkSize))
+                zeros += byte == '\0';
+            sameBefore =
+                seen.substr(0, kShrunkSize) == std::string_view(bytes).substr(0, kShrunkSize);
+        });
+        reader.join();
+        QCOMPARE(zeros, kFileSize - kShrunkSize);
+        QVERIFY(sameBefore);
         QVERIFY(mapping.Damaged());
         QCOMPARE(int(earlierHandlerRuns), 0);
     }
