@@ -133,7 +133,6 @@ public:
         velmo::PumpMessages();
         beforeIdle_();
         window_.RzStatusPane3->setText(QStringLiteral("Idle"));
-        velmo::StartFillingSubmenus(*window_.PopupMenu1);
     }
 
 private:
@@ -527,4 +526,7 @@ void TForm1::scanMapFile(const QString& path) {
         });
         velmo::MapScanner(frontEnd).ScanMap();
     });
+    // The submenus' entries, and the deleting of the earlier ones, follow
+    // on the next turns of the event loop, a failure or not.
+    velmo::StartFillingSubmenus(*PopupMenu1);
 }

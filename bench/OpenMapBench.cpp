@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -78,12 +79,12 @@ public:
         measuring_ = true;
     }
     // The longest round trip of a ping sent since start(), in milliseconds,
-    // once its answer is there.
+    // once its answer is there: the window answers it meanwhile.
     double stop() {
         measuring_ = false;
         const std::uint32_t last = serial_;
         while (answered_ < last && !stop_)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         return static_cast<double>(longest_) / 1e3;
     }
     long answers() const { return answers_; }
@@ -160,6 +161,7 @@ private:
 #endif
 
 constexpr int kRuns = 7;
+constexpr std::chrono::milliseconds kAfterIdle(1500);
 
 struct Run {
     double command = 0;   // dialog's answer to "Idle"
@@ -167,7 +169,7 @@ struct Run {
     double ping = -1;     // longest ping round trip, during it
     double pings = 0;     // answered during it
     double filled = 0;    // "Idle" to every entry in the submenus
-    double fillGap = 0;   // longest between turns of the event loop, then
+    double fillGap = 0;   // longest between turns of the event loop after "Idle"
     double fillPing = -1; // longest ping round trip, then
     double peakMb = 0;    // above the process's size before
 };
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
     std::vector<double> grepTimes;
     std::vector<Run> runs;
     for (int round = 0; round < kRuns + 1; ++round) {
-        // Each round starts from the window as Open Map leaves it.
+        // Each round starts from the window as the one before leaves it.
         grepTimes.push_back(TimeGrep(map, output));
         QCoreApplication::processEvents();
         ResetPeakMemory();
@@ -233,20 +235,28 @@ int main(int argc, char** argv) {
             pinger->start();
 #endif
         gaps.start();
-        while (!Form1->contextMenuFilled())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        run.filled = Milliseconds(Clock::now() - idle);
+        // The event loop runs on for a while after "Idle", as it would until
+        // the user's next command: the entries are made and the earlier
+        // submenus deleted meanwhile.
+        while (Clock::now() - idle < kAfterIdle) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            // As the program's event loop does, the deletions asked for run.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (run.filled == 0 && Form1->contextMenuFilled())
+                run.filled = Milliseconds(Clock::now() - idle);
+        }
         run.fillGap = gaps.stop();
 #if defined(VELMO_BENCH_XCB)
         if (pinger)
             run.fillPing = pinger->stop();
 #endif
         run.peakMb = static_cast<double>(StatusKilobytes("VmHWM:") - before) / 1024;
-        // The first round only warms up.
-        if (round > 0)
-            runs.push_back(run);
+        runs.push_back(run);
     }
-    grepTimes.erase(grepTimes.begin());
+    // The first Open Map in the window stands apart: it finds nothing to
+    // let go of, and every page it uses is new to the process.
+    const Run first = runs.front();
+    runs.erase(runs.begin());
 
     const auto median = [&](double Run::*figure) {
         std::vector<double> values;
@@ -254,8 +264,13 @@ int main(int argc, char** argv) {
             values.push_back(run.*figure);
         return Median(values);
     };
+    const auto worst = [&](double Run::*figure) {
+        double most = first.*figure;
+        for (const Run& run : runs)
+            most = std::max(most, run.*figure);
+        return most;
+    };
     const double grep = Median(grepTimes);
-    const double command = median(&Run::command);
     std::size_t entries = 0;
     for (QAction* head : Form1->PopupMenu1->actions())
         entries += static_cast<std::size_t>(head->menu()->actions().size());
@@ -263,28 +278,34 @@ int main(int argc, char** argv) {
                 "platform %s\n",
                 megabytes, Form1->ListBox1.size(), Form1->ListBox2.size(), entries,
                 Form1->mapEntities().size(), qPrintable(QGuiApplication::platformName()));
-    std::printf("each figure: median of %d runs in this process, the window shown\n", kRuns);
-    std::printf("grep -c '\"classname\"' (process start to end): %.1f ms; it counts %s lines\n",
-                grep, count.c_str());
-    std::printf("Open Map, the dialog's answer to \"Idle\": %.1f ms = %.2f x grep (target: at most "
-                "2)\n",
-                command, command / grep);
-    std::printf("  longest between turns of the event loop meanwhile: %.1f ms\n",
-                median(&Run::gap));
-    if (median(&Run::ping) >= 0)
-        std::printf("  longest round trip of a window-system ping meanwhile: %.1f ms (%.0f pings "
-                    "answered)\n",
-                    median(&Run::ping), median(&Run::pings));
-    std::printf("  target: the window answers within 50 ms throughout\n");
-    std::printf("submenus complete %.0f ms after \"Idle\", longest between turns then %.1f ms",
-                median(&Run::filled), median(&Run::fillGap));
-    if (median(&Run::fillPing) >= 0)
-        std::printf(", longest ping round trip %.1f ms", median(&Run::fillPing));
+    std::printf("grep -c '\"classname\"' (process start to end): %.1f ms, median of %zu runs; it "
+                "counts %s lines\n",
+                grep, grepTimes.size(), count.c_str());
+    std::printf("Open Map, the dialog's answer to \"Idle\" (target: at most 2 x grep):\n");
+    std::printf("  the first in the window: %.1f ms = %.2f x grep\n", first.command,
+                first.command / grep);
+    std::printf("  again, median of %d: %.1f ms = %.2f x grep\n", kRuns, median(&Run::command),
+                median(&Run::command) / grep);
+    std::printf("the window meanwhile (target: it answers within 50 ms throughout), median "
+                "(worst):\n");
+    std::printf("  longest between turns of the event loop: %.1f ms (%.1f)\n", median(&Run::gap),
+                worst(&Run::gap));
+    if (first.ping >= 0)
+        std::printf("  longest round trip of a window-system ping: %.1f ms (%.1f), %.0f pings "
+                    "answered\n",
+                    median(&Run::ping), worst(&Run::ping), median(&Run::pings));
+    std::printf("the submenus complete %.0f ms after \"Idle\"; in the %.1f s after \"Idle\" "
+                "(the entries made, the earlier submenus deleted) the longest between turns %.1f "
+                "ms (%.1f)",
+                median(&Run::filled), std::chrono::duration<double>(kAfterIdle).count(),
+                median(&Run::fillGap), worst(&Run::fillGap));
+    if (first.fillPing >= 0)
+        std::printf(", the longest ping %.1f ms (%.1f)", median(&Run::fillPing),
+                    worst(&Run::fillPing));
     std::printf("\n");
-    std::printf(
-        "peak memory above the process before: %.0f MB (target: at most the map's %.0f MB + "
-        "50 MB)\n",
-        median(&Run::peakMb), megabytes);
+    std::printf("peak memory above the process before (target: at most the map's %.0f MB + 50 "
+                "MB):\n  the first Open Map %.0f MB; again, the earlier map let go of, %.0f MB\n",
+                megabytes, first.peakMb, median(&Run::peakMb));
 #if defined(VELMO_BENCH_XCB)
     pinger.reset();
 #endif

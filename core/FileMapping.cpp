@@ -170,6 +170,11 @@ bool FileMapping::Damaged() const {
     return region_ >= 0 && regions[region_].damaged.load();
 }
 
+void FileMapping::ReleasePages() const {
+    if (base_ != nullptr)
+        (void)::madvise(base_, mappedLength_, MADV_DONTNEED);
+}
+
 void FileMapping::Release() noexcept {
     if (base_ == nullptr)
         return;

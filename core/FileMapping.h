@@ -35,6 +35,9 @@ public:
     // Some page lay beyond the end of the file when it was touched (the file
     // shrank); it and every page after it read as zeros.
     bool Damaged() const;
+    // Lets the system take back the pages read so far: they leave this
+    // process's memory and come back from the file when read again.
+    void ReleasePages() const;
 
 private:
     void Release() noexcept;

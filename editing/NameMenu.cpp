@@ -47,16 +47,9 @@ public:
         : QMenu(head, parent), names_(std::move(names)) {
         connect(this, &QMenu::triggered, this, [insert](QAction* entry) { insert(entry); });
         connect(this, &QMenu::aboutToShow, this, [this] { fillFor(Clock::duration::max()); });
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this] { fillFor(kSlice); });
     }
 
     bool filled() const { return next_ >= names_.size(); }
-    void startFilling() {
-        if (!filled())
-            timer_.start();
-    }
-    void stopFilling() { timer_.stop(); }
 
     // Makes entries until all are made or `budget` has passed.
     void fillFor(Clock::duration budget) {
@@ -74,7 +67,6 @@ public:
             next_ = names_.size();
         }
         if (filled()) {
-            timer_.stop();
             names_ = {};
             next_ = 0;
         }
@@ -83,6 +75,65 @@ public:
 private:
     std::vector<std::string> names_;
     std::size_t next_ = 0;
+};
+
+// The work a menu's submenus leave for the event loop: making the entries
+// of those filled later, then deleting those the menu was emptied of. One
+// slice of a few milliseconds on each turn. A submenu of many entries would
+// take a while to go at once: its entries go a slice at a time, then the
+// submenu itself.
+class SubmenuWork : public QObject {
+public:
+    explicit SubmenuWork(QMenu& menu) : QObject(&menu), menu_(menu) {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+    }
+
+    // The work of `menu`, made on first use.
+    static SubmenuWork& Of(QMenu& menu) {
+        for (QObject* child : menu.children())
+            if (auto* work = dynamic_cast<SubmenuWork*>(child))
+                return *work;
+        return *new SubmenuWork(menu);
+    }
+
+    void leave(QMenu* submenu) { leaving_.push_back(submenu); }
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+    void deleteLeaving() {
+        for (const QPointer<QMenu>& submenu : leaving_)
+            delete submenu.data();
+        leaving_.clear();
+    }
+
+private:
+    void step() {
+        for (QAction* head : menu_.actions())
+            if (auto* submenu = dynamic_cast<NameSubmenu*>(head->menu());
+                submenu && !submenu->filled()) {
+                submenu->fillFor(kSlice);
+                return;
+            }
+        while (!leaving_.empty() && !leaving_.back())
+            leaving_.pop_back();
+        if (leaving_.empty()) {
+            timer_.stop();
+            return;
+        }
+        QMenu* submenu = leaving_.back();
+        const QList<QAction*> entries = submenu->actions();
+        const Clock::time_point start = Clock::now();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            delete entries[i];
+            if (i % 16 == 15 && Clock::now() - start >= kSlice)
+                return;
+        }
+        delete submenu;
+        leaving_.pop_back();
+    }
+
+    QMenu& menu_;
+    std::vector<QPointer<QMenu>> leaving_;
     QTimer timer_;
 };
 
@@ -99,6 +150,8 @@ void AppendNameSubmenu(QMenu& menu, const QString& head, const std::vector<std::
                        const std::function<void()>& pumpMessages, Filling filling) {
     pumpMessages();
     try {
+        if (filling == Filling::AtOnce)
+            SubmenuWork::Of(menu).deleteLeaving();
         // The pumping may run a command that empties the menu.
         const QPointer<NameSubmenu> submenu = new NameSubmenu(head, Shown(names), insert, &menu);
         menu.addMenu(submenu);
@@ -113,7 +166,7 @@ void AppendNameSubmenu(QMenu& menu, const QString& head, const std::vector<std::
 }
 
 void StartFillingSubmenus(QMenu& menu) {
-    ForEachNameSubmenu(menu, [](NameSubmenu& submenu) { submenu.startFilling(); });
+    SubmenuWork::Of(menu).start();
 }
 
 bool SubmenusFilled(const QMenu& menu) {
@@ -127,16 +180,16 @@ QByteArray EntryName(const QAction* entry) {
     return entry->data().toByteArray();
 }
 
-// Deleting a submenu of many entries takes a while: each goes on a turn of
-// the event loop of its own, after the command that empties the menu.
 void EmptyMenu(QMenu& menu) {
+    // The command that empties the menu lets messages run: the work waits
+    // for its end, and for StartFillingSubmenus.
+    SubmenuWork& work = SubmenuWork::Of(menu);
+    work.stop();
     for (QAction* head : menu.actions()) {
         QMenu* submenu = head->menu();
         menu.removeAction(head);
-        if (auto* names = dynamic_cast<NameSubmenu*>(submenu))
-            names->stopFilling();
         if (submenu)
-            submenu->deleteLater();
+            work.leave(submenu);
     }
     menu.clear();
 }

@@ -38,7 +38,9 @@ void AppendNameSubmenu(QMenu& menu, const QString& head, const std::vector<std::
                        const std::function<void()>& pumpMessages,
                        Filling filling = Filling::AtOnce);
 
-// Starts filling every submenu of `menu` that waits for its entries.
+// Starts the work `menu` leaves for the event loop: filling every submenu
+// that waits for its entries, and deleting those it was emptied of, one
+// step on each turn.
 void StartFillingSubmenus(QMenu& menu);
 // Whether every submenu of `menu` has all its entries.
 bool SubmenusFilled(const QMenu& menu);
@@ -47,8 +49,9 @@ bool SubmenusFilled(const QMenu& menu);
 QByteArray EntryName(const QAction* entry);
 
 // Removes every entry of `menu`, the submenus with theirs. The submenus
-// leave the menu at once and are deleted on later turns of the event loop,
-// each on one of its own.
+// leave the menu at once; deleting them, which takes a while for long ones,
+// waits for StartFillingSubmenus, or for the next submenu built at once, as
+// does every other work the menu left for the event loop.
 void EmptyMenu(QMenu& menu);
 
 } // namespace velmo

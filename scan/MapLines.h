@@ -25,6 +25,9 @@ public:
     // The mapped file was cut short after it was mapped: the bytes past its
     // new end read as zeros.
     bool Shrunk() const { return mapping_.Damaged(); }
+    // Once read through, a mapped file's pages need not stay in memory:
+    // they come back from the file when read again.
+    void ReleasePages() const { mapping_.ReleasePages(); }
 
 private:
     FileMapping mapping_;

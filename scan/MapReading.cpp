@@ -10,8 +10,13 @@ MapReading ReadMap(const OpenedFile& file, const std::string& path, int threads)
     auto index = std::make_shared<EntityIndex::Parts>(bytes->Bytes(), MapObjectsWalk::kPartBytes);
     MapReading reading;
     // The index takes the parts in order as they are read, and goes on with
-    // its tables while the lines are scanned.
-    reading.entities_ = std::async(std::launch::async, [index] { return index->Result(); });
+    // its tables while the lines are scanned. Then nothing reads the map
+    // any more: its pages go.
+    reading.entities_ = std::async(std::launch::async, [index, bytes] {
+        EntityIndex entities = index->Result();
+        bytes->ReleasePages();
+        return entities;
+    });
     RunPartedWorks({{walk.PartCount(), [&](std::size_t k) { walk.WalkPart(k); }, {}},
                     {index->PartCount(), [&](std::size_t k) { index->ReadPart(k); }, {}}},
                    threads);
