@@ -119,7 +119,7 @@ private slots:
             std::string text(random() % 400, ' ');
             for (char& c : text)
                 c = alphabet[random() % sizeof alphabet];
-            const QString failure = CompareWalks(text, std::string_view("\"\0", 2), 7);
+            const QString failure = CompareWalks(text, std::string_view("\"\0", 2), 29);
             if (!failure.isEmpty())
                 qWarning() << "round" << round
                            << QByteArray::fromStdString(text).toPercentEncoding();
