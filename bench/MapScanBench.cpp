@@ -84,18 +84,11 @@ struct Variant {
     std::vector<Run> runs;
 };
 
-int LoadAndScanAgainstGrep(const std::string& self, std::string map) {
-    TemporaryFolder folder;
-    if (map.empty()) {
-        map = (folder.path / "generated.map").string();
-        WriteBenchmarkMap(map);
-    }
-    const std::string output = (folder.path / "output.txt").string();
-    const double megabytes = static_cast<double>(std::filesystem::file_size(map)) / 1e6;
-
-    // Warms the page cache.
-    std::string count;
-    TimeGrep(map, output, &count);
+int LoadAndScanAgainstGrep(const std::string& self, const std::string& given) {
+    const BenchmarkMap map(given);
+    const std::string output = (map.folder.path / "output.txt").string();
+    const double megabytes = map.megabytes;
+    const std::string& count = map.grepCount;
     std::vector<Variant> variants = {
         {"ReadMap + ScanMap (lines, entity index)", 0, true, {}},
         {"  the same on 1 thread", 1, true, {}},
@@ -104,9 +97,9 @@ int LoadAndScanAgainstGrep(const std::string& self, std::string map) {
     std::vector<double> grepTimes;
     // Interleaved, so that the machine's load falls on all alike.
     for (int run = 0; run < kRuns; ++run) {
-        grepTimes.push_back(TimeGrep(map, output));
+        grepTimes.push_back(map.Grep());
         for (Variant& variant : variants) {
-            if (!RunProgram({self, kChildOption, map, std::to_string(variant.threads),
+            if (!RunProgram({self, kChildOption, map.path, std::to_string(variant.threads),
                              variant.withIndex ? "1" : "0"},
                             output)) {
                 std::printf("the loading process failed\n");

@@ -178,16 +178,10 @@ struct Run {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    TemporaryFolder folder;
-    std::string map = argc > 1 ? argv[1] : "";
-    if (map.empty()) {
-        map = (folder.path / "level.map").string();
-        WriteBenchmarkMap(map);
-    }
-    const std::string output = (folder.path / "grep.txt").string();
-    const double megabytes = static_cast<double>(std::filesystem::file_size(map)) / 1e6;
-    std::string count;
-    TimeGrep(map, output, &count); // warms the page cache
+    const BenchmarkMap benchmarkMap(argc > 1 ? argv[1] : "");
+    const std::string& map = benchmarkMap.path;
+    const double megabytes = benchmarkMap.megabytes;
+    const std::string& count = benchmarkMap.grepCount;
 
     Clock::time_point answered;
     velmo::SetFileDialogSeam([&](const velmo::FileDialog&) {
@@ -206,7 +200,7 @@ int main(int argc, char** argv) {
     std::vector<Run> runs;
     for (int round = 0; round < kRuns + 1; ++round) {
         // Each round starts from the window as the one before leaves it.
-        grepTimes.push_back(TimeGrep(map, output));
+        grepTimes.push_back(benchmarkMap.Grep());
         QCoreApplication::processEvents();
         ResetPeakMemory();
         const long before = StatusKilobytes("VmRSS:");

@@ -98,6 +98,28 @@ inline double TimeGrep(const std::string& map, const std::string& outputFile,
     return ms;
 }
 
+// The map a benchmark runs on: the benchmark map written to a folder of its
+// own unless another is given, read once by grep so that it is in the page
+// cache, and what grep counts in it.
+struct BenchmarkMap {
+    TemporaryFolder folder;
+    std::string path;
+    std::string grepOutput = (folder.path / "grep.txt").string();
+    std::string grepCount;
+    double megabytes = 0;
+
+    explicit BenchmarkMap(std::string given) : path(std::move(given)) {
+        if (path.empty()) {
+            path = (folder.path / "level.map").string();
+            WriteBenchmarkMap(path);
+        }
+        megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        TimeGrep(path, grepOutput, &grepCount);
+    }
+    // grep on the map, as TimeGrep.
+    double Grep() const { return TimeGrep(path, grepOutput); }
+};
+
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when missing.
 inline long StatusKilobytes(const char* key) {
     std::ifstream status("/proc/self/status");

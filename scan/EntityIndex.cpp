@@ -1,5 +1,7 @@
 #include "scan/EntityIndex.h"
 
+#include "core/ParallelTasks.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -331,6 +333,13 @@ void EntityIndex::Parts::ReadPart(std::size_t k) {
 // as soon as it has been read.
 EntityIndex EntityIndex::Parts::Result() const {
     EntityIndex index;
+    // Room for as many entities and values as a map of this size usually
+    // holds at the most: memory never touched costs nothing, and growing
+    // costs a copy of everything.
+    index.entities_.reserve(bytes_.size() / 1024);
+    index.names_.reserve(bytes_.size() / 128);
+    for (Table& table : index.tables_)
+        table.entries.reserve(bytes_.size() / 1024);
     std::size_t depth = 0; // at the part's start
     for (const Part& part : parts_) {
         part.read.wait(false, std::memory_order_acquire);
@@ -393,29 +402,36 @@ void EntityIndex::Add(std::size_t entity, std::size_t key, std::string_view valu
     table.entries.push_back({hash, text, static_cast<std::uint32_t>(entity), kEnd});
 }
 
+// The tables are made at the same time when they are large.
 void EntityIndex::MakeTables() {
-    for (Table& table : tables_) {
-        std::size_t slots = 16;
-        while (slots < table.entries.size() * 2)
-            slots *= 2;
-        table.buckets.assign(slots, 0);
-        std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
-        const std::size_t mask = slots - 1;
-        for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
-            Entry& entry = table.entries[e];
-            std::size_t slot = entry.hash & mask;
-            while (table.buckets[slot] != 0) {
-                const Entry& first = table.entries[table.buckets[slot] - 1];
-                if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
-                    break;
-                slot = (slot + 1) & mask;
-            }
-            if (table.buckets[slot] == 0)
-                table.buckets[slot] = e + 1;
-            else
-                table.entries[lasts[slot]].next = e;
-            lasts[slot] = e;
+    std::size_t entries = 0;
+    for (const Table& table : tables_)
+        entries += table.entries.size();
+    RunTasks(kKeyCount, entries < 16384 ? 1 : static_cast<int>(kKeyCount),
+             [&](std::size_t k) { MakeTable(tables_[k]); });
+}
+
+void EntityIndex::MakeTable(Table& table) const {
+    std::size_t slots = 16;
+    while (slots < table.entries.size() * 2)
+        slots *= 2;
+    table.buckets.assign(slots, 0);
+    std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
+    const std::size_t mask = slots - 1;
+    for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
+        Entry& entry = table.entries[e];
+        std::size_t slot = entry.hash & mask;
+        while (table.buckets[slot] != 0) {
+            const Entry& first = table.entries[table.buckets[slot] - 1];
+            if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
+                break;
+            slot = (slot + 1) & mask;
         }
+        if (table.buckets[slot] == 0)
+            table.buckets[slot] = e + 1;
+        else
+            table.entries[lasts[slot]].next = e;
+        lasts[slot] = e;
     }
 }
 

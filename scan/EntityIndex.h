@@ -118,6 +118,7 @@ private:
     }
     void Add(std::size_t entity, std::size_t key, std::string_view value, std::uint64_t hash);
     void MakeTables();
+    void MakeTable(Table& table) const;
 
     std::vector<Entity> entities_;
     std::string names_;

@@ -6,6 +6,7 @@
 
 #include <future>
 #include <string>
+#include <thread>
 
 namespace velmo {
 
@@ -18,6 +19,12 @@ class MapReading {
 public:
     MapLines lines;
 
+    MapReading() = default;
+    MapReading(MapReading&& other) noexcept = default;
+    MapReading& operator=(MapReading&& other) noexcept;
+    // Waits for the thread that finishes the index.
+    ~MapReading();
+
     // The entity index. Its last step, which reads the map no more, goes on
     // on a thread of its own once the lines are there: this waits for it.
     // Throws what the building threw. Once per reading.
@@ -26,6 +33,8 @@ public:
 private:
     friend MapReading ReadMap(const OpenedFile& file, const std::string& path, int threads);
     std::future<EntityIndex> entities_;
+    // Finishes the index, then lets the map's pages go.
+    std::thread finisher_;
 };
 
 // Reads the map file `file`, opened from `path`: maps it, then walks its
