@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -518,13 +519,23 @@ void TForm1::scanMapFile(const QString& path) {
         }
         Memo1 = std::move(reading.lines);
         velmo::PumpMessages();
-        // The entity index is finished meanwhile, and kept before "Idle".
+        // The entity index is finished meanwhile, and kept before "Idle". A
+        // failure to build it is told once the scan has ended.
+        std::exception_ptr indexFailure;
         OpenMapFrontEnd frontEnd(*this, [&] {
             velmo::EntityIndex entities;
-            velmo::RunWhileAnswering([&] { entities = reading.TakeEntities(); });
+            try {
+                velmo::RunWhileAnswering([&] { entities = reading.TakeEntities(); });
+            } catch (...) {
+                indexFailure = std::current_exception();
+            }
             mapEntities_ = std::move(entities);
         });
         velmo::MapScanner(frontEnd).ScanMap();
+        // The reading's last thread lets the map's pages go.
+        velmo::RunWhileAnswering([&] { reading = velmo::MapReading(); });
+        if (indexFailure)
+            std::rethrow_exception(indexFailure);
     });
     // The submenus' entries, and the deleting of the earlier ones, follow
     // on the next turns of the event loop, a failure or not.
