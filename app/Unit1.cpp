@@ -16,12 +16,14 @@
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
+#include "core/FileBytes.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
+#include "scan/MapReading.h"
 #include "scan/MapScanner.h"
 
 #include <QAction>
@@ -40,6 +42,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -128,11 +131,13 @@ QPushButton* CommandButton(const QString& caption, const char* name, QWidget* pa
 }
 
 // The main window as the map scanner's front end: progress in the status
-// bar, each submenu built as soon as its scan is complete, the completion
-// lists filled at the very end.
+// bar, each submenu's head as soon as its scan is complete, the completion
+// lists filled at the very end, then the submenus' entries.
 class OpenMapFrontEnd : public velmo::ScanFrontEnd {
 public:
-    explicit OpenMapFrontEnd(TForm1& window) : window_(window) {}
+    // `beforeIdle` runs in the closing step, right before "Idle" shows.
+    OpenMapFrontEnd(TForm1& window, std::function<void()> beforeIdle)
+        : window_(window), beforeIdle_(std::move(beforeIdle)) {}
 
     velmo::MapLines& LineList() override { return window_.Memo1; }
     std::vector<std::string>& TriggerList() override { return window_.ListBox1; }
@@ -143,21 +148,23 @@ public:
         window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
         velmo::PumpMessages();
     }
-    void TriggerListReady() override { window_.aitrigger(); }
+    void TriggerListReady() override { window_.aitrigger(velmo::Filling::Later); }
     void AiScanStart() override {
         window_.RzStatusPane3->setText(QStringLiteral("Loading of the list of ai's..."));
         velmo::PumpMessages();
     }
-    void AiListReady() override { window_.ais(); }
+    void AiListReady() override { window_.ais(velmo::Filling::Later); }
     void ClosingStep() override {
         velmo::PumpMessages();
         window_.setNameCompletions(window_.ListBox1, window_.ListBox2);
         velmo::PumpMessages();
+        beforeIdle_();
         window_.RzStatusPane3->setText(QStringLiteral("Idle"));
     }
 
 private:
     TForm1& window_;
+    std::function<void()> beforeIdle_;
 };
 
 } // namespace
@@ -458,18 +465,22 @@ QByteArray TForm1::EntryName(const QAction* entry) {
 }
 
 void TForm1::buildSubmenu(const QString& head, const std::vector<std::string>& names,
-                          void (TForm1::*insert)(QAction*)) {
+                          void (TForm1::*insert)(QAction*), velmo::Filling filling) {
     velmo::AppendNameSubmenu(
         *PopupMenu1, head, names, [this, insert](QAction* entry) { (this->*insert)(entry); },
-        velmo::PumpMessages);
+        velmo::PumpMessages, filling);
 }
 
-void TForm1::aitrigger() {
-    buildSubmenu(QStringLiteral("Ai_Trigger  "), ListBox1, &TForm1::onitemclick);
+void TForm1::aitrigger(velmo::Filling filling) {
+    buildSubmenu(QStringLiteral("Ai_Trigger  "), ListBox1, &TForm1::onitemclick, filling);
 }
 
-void TForm1::ais() {
-    buildSubmenu(QStringLiteral("alertentity  "), ListBox2, &TForm1::onAlertclick);
+void TForm1::ais(velmo::Filling filling) {
+    buildSubmenu(QStringLiteral("alertentity  "), ListBox2, &TForm1::onAlertclick, filling);
+}
+
+bool TForm1::contextMenuFilled() const {
+    return velmo::SubmenusFilled(*PopupMenu1);
 }
 
 void TForm1::onitemclick(QAction* entry) {
@@ -565,49 +576,88 @@ void TForm1::SynEdit2Change() {
 }
 
 void TForm1::Button1Click() {
+    runOpenMap([this] {
+        if (OpenDialog1->Execute())
+            scanMapFile(OpenDialog1->fileName);
+    });
+}
+
+void TForm1::openMapNamed(const QString& path) {
+    runOpenMap([this, path] { scanMapFile(path); });
+}
+
+void TForm1::runOpenMap(const std::function<void()>& command) {
     const velmo::SingleRun run(openMapRunning_);
     if (!run.entered())
         return;
     // The commands go off before anything lets messages run (the dialog, the
-    // pumping after the map is read), so a click made meanwhile, the second
-    // one of a double click included, finds them off.
+    // reading of the map), so a click made meanwhile, the second one of a
+    // double click included, finds them off.
     setScanRunning(true);
     struct ScanEnd {
         TForm1* window;
         ~ScanEnd() { window->setScanRunning(false); }
     } scanEnd{this};
-    if (!OpenDialog1->Execute())
-        return;
-    scanMapFile(OpenDialog1->fileName);
-}
-
-void TForm1::openMapNamed(const QString& path) {
-    const velmo::SingleRun run(openMapRunning_);
-    if (!run.entered())
-        return;
-    setScanRunning(true);
-    struct ScanEnd {
-        TForm1* window;
-        ~ScanEnd() { window->setScanRunning(false); }
-    } scanEnd{this};
-    scanMapFile(path);
+    command();
 }
 
 void TForm1::scanMapFile(const QString& path) {
     emptyContextMenu();
+    // The earlier map is let go of on the reading's thread: unmapping it
+    // takes a while.
+    velmo::MapLines earlierLines = std::move(Memo1);
+    std::optional<velmo::EntityIndex> earlierEntities = std::move(mapEntities_);
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
     setMapEntities(std::nullopt);
-    velmo::RunCommand([this, path] {
-        Memo1 = velmo::ReadMapLines(velmo::LocalPath(path));
+    velmo::RunCommand([&, this, path] {
+        const std::string localPath = velmo::LocalPath(path);
+        const velmo::OpenedFile file = velmo::OpenFileForReading(localPath);
+        // The map is read and walked on other threads while the window
+        // answers; the status tells of the trigger list meanwhile, which that
+        // reading is the most of. A reading that fails leaves the status as
+        // it was.
+        const QString status = RzStatusPane3->text();
+        RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
+        velmo::MapReading reading;
+        try {
+            velmo::RunWhileAnswering([&] {
+                earlierLines.clear();
+                earlierEntities.reset();
+                reading = velmo::ReadMap(file, localPath);
+            });
+        } catch (...) {
+            RzStatusPane3->setText(status);
+            throw;
+        }
+        Memo1 = std::move(reading.lines);
         velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
-        OpenMapFrontEnd frontEnd(*this);
+        // The entity index is finished meanwhile, and kept before "Idle". A
+        // failure to build it is told once the scan has ended.
+        std::exception_ptr indexFailure;
+        OpenMapFrontEnd frontEnd(*this, [&] {
+            velmo::EntityIndex entities;
+            try {
+                velmo::RunWhileAnswering([&] { entities = reading.TakeEntities(); });
+            } catch (...) {
+                indexFailure = std::current_exception();
+            }
+            if (indexFailure)
+                setMapEntities(std::nullopt);
+            else
+                setMapEntities(std::move(entities));
+        });
         velmo::MapScanner(frontEnd).ScanMap();
-        // The entities from the same bytes, for the checker.
-        setMapEntities(velmo::EntityIndex::Build(Memo1.Bytes()));
+        // The reading's last thread lets the map's pages go.
+        velmo::RunWhileAnswering([&] { reading = velmo::MapReading(); });
+        if (indexFailure)
+            std::rethrow_exception(indexFailure);
     });
+    // The submenus' entries, and the deleting of the earlier ones, follow
+    // on the next turns of the event loop, a failure or not.
+    velmo::StartFillingSubmenus(*PopupMenu1);
 }
 
 bool TForm1::acceptsFiles() const {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/FileDialog.h"
+#include "editing/NameMenu.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,9 +91,12 @@ public:
     // Removes every entry, the two submenus with theirs.
     void emptyContextMenu();
     // Appends the trigger submenu, one entry per name of ListBox1.
-    void aitrigger();
+    void aitrigger(velmo::Filling filling = velmo::Filling::AtOnce);
     // Appends the alertentity submenu, one entry per name of ListBox2.
-    void ais();
+    void ais(velmo::Filling filling = velmo::Filling::AtOnce);
+    // Whether both submenus have all their entries: Open Map fills them
+    // after it shows "Idle".
+    bool contextMenuFilled() const;
     // Insert a trigger block head or an AI reference for the chosen entry.
     void onitemclick(QAction* entry);
     void onAlertclick(QAction* entry);
@@ -182,14 +187,18 @@ protected:
 private:
     // Appends a submenu of the names, each entry inserting through `insert`.
     void buildSubmenu(const QString& head, const std::vector<std::string>& names,
-                      void (TForm1::*insert)(QAction*));
+                      void (TForm1::*insert)(QAction*), velmo::Filling filling);
+    // Runs `command` as Open Map: once at a time, with the commands that
+    // would change the map's lists off until it ends.
+    void runOpenMap(const std::function<void()>& command);
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
 
     // The work of Open Script once the name is chosen.
     void openPair(const QString& name);
-    // The work of Open Map once the map is chosen.
+    // The work of Open Map once the map is chosen: the lists and the menu
+    // emptied, the map read, scanned and its names handed on.
     void scanMapFile(const QString& path);
     void openRecent(const QString& path);
 

@@ -1,36 +1,28 @@
-// Times loading and scanning a large generated map against the time grep
-// needs to read the same file, and the linear scanner against the
+// Loading and scanning the benchmark map in process as Open Map does it,
+// against grep -c '"classname"' on the same file in the same run, each run
+// in a new process: open the file, map it, walk its lines and build its
+// entity index (ReadMap), then the scanner's passes (ScanMap). With the peak
+// memory, the same on one thread, and the linear scanner against the
 // step-by-step passes on smaller maps.
+//
+//   bench_map_scan           the figures
+//   bench_map_scan MAP       the same on another map
 
-#include "bench/MapGenerator.h"
+#include "bench/Reference.h"
+#include "core/FileBytes.h"
 #include "scan/MapLines.h"
+#include "scan/MapReading.h"
 #include "scan/MapScanner.h"
 #include "tests/scan/ReferenceScanner.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+using namespace velmo::bench;
 
 class NullFrontEnd : public velmo::ScanFrontEnd {
 public:
@@ -45,145 +37,109 @@ public:
     void PumpMessages() override { ++pumps; }
 };
 
-// Runs a program with `arguments`, its output going to `outputFile`.
-bool Run(std::vector<std::string> arguments, const std::string& outputFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return false;
-    // grep -c ends with 1 when it counts nothing.
-    return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Best(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
-
-// Removes the folder and everything in it on every way out.
-struct TemporaryFolder {
-    std::filesystem::path path;
-    TemporaryFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "velmo-scan-XXXXXX").string();
-        if (!::mkdtemp(name.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        path = name;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr const char* kChildOption = "--load-and-scan";
 
-// The child's part: in a new process, as grep runs, load the map and scan it
-// with a front end that does nothing, then copy the lines once into a list of
-// strings, which is what a list of these lines costs to build in new memory.
-// Prints the three times in milliseconds, the list sizes and the number of
-// quoted lines.
-int LoadAndScanOnce(const std::string& path) {
+// What one run in a new process prints.
+struct Run {
+    double read = 0, scan = 0;
+    std::size_t triggers = 0, ais = 0, entities = 0, lines = 0;
+    long peakKb = 0; // above the process's size before the reading
+};
+
+// The child's part: read the map as Open Map does (with the entity index
+// unless `withIndex` is 0), scan it, print the figures.
+int LoadAndScanOnce(const std::string& path, int threads, bool withIndex) {
+    const long before = StatusKilobytes("VmRSS:");
     NullFrontEnd frontEnd;
+    std::size_t entities = 0;
     const Clock::time_point start = Clock::now();
-    frontEnd.lines = velmo::ReadMapLines(path);
-    const Clock::time_point loaded = Clock::now();
+    const velmo::OpenedFile file = velmo::OpenFileForReading(path);
+    velmo::MapReading reading;
+    if (withIndex) {
+        reading = velmo::ReadMap(file, path, threads);
+        frontEnd.lines = reading.lines;
+    } else {
+        frontEnd.lines = velmo::ReadMapLines(file, path, threads);
+    }
+    const Clock::time_point read = Clock::now();
+    // As Open Map does: the scan while the index is finished, which it then
+    // waits for.
     velmo::MapScanner(frontEnd).ScanMap();
+    if (withIndex)
+        entities = reading.TakeEntities().size();
     const Clock::time_point scanned = Clock::now();
-    const std::vector<std::string> copy = frontEnd.lines.ToStrings();
-    const Clock::time_point copied = Clock::now();
-    std::printf("%f %f %f %zu %zu %ld %zu %zu\n", Milliseconds(loaded - start),
-                Milliseconds(scanned - loaded), Milliseconds(copied - scanned),
-                frontEnd.triggers.size(), frontEnd.ais.size(), frontEnd.pumps, copy.size(),
-                frontEnd.lines.QuotedCount());
+    std::printf("%f %f %zu %zu %zu %zu %ld\n", Milliseconds(read - start),
+                Milliseconds(scanned - read), frontEnd.triggers.size(), frontEnd.ais.size(),
+                entities, frontEnd.lines.size(), StatusKilobytes("VmHWM:") - before);
     std::fflush(stdout);
     // The process ends without freeing: that time belongs to no figure.
     std::_Exit(0);
 }
 
-int LoadAndScanAgainstGrep(const std::string& self) {
-    TemporaryFolder folder;
-    const std::string path = (folder.path / "generated.map").string();
-    const std::string output = (folder.path / "output.txt").string();
-    {
-        const std::string map = velmo::bench::MapGenerator(1).Generate(1.0);
-        std::ofstream(path, std::ios::binary).write(map.data(), static_cast<long>(map.size()));
-    }
+struct Variant {
+    const char* name;
+    int threads;
+    bool withIndex;
+    std::vector<Run> runs;
+};
 
-    // Warm the page cache, and see the map once.
-    std::size_t lineCount = 0, quotedCount = 0, bytes = 0;
-    {
-        const velmo::MapLines lines = velmo::ReadMapLines(path);
-        lineCount = lines.size();
-        quotedCount = lines.QuotedCount();
-        bytes = std::filesystem::file_size(path);
-    }
-    std::printf("map: %.1f MB, %zu lines, %zu of them start with a double quote\n",
-                static_cast<double>(bytes) / 1e6, lineCount, quotedCount);
-    const std::vector<std::string> grep = {"grep", "-c", "\"classname\"", path};
-    if (!Run(grep, output)) {
-        std::printf("grep could not be run\n");
-        return 1;
-    }
-
-    std::vector<double> grepTimes, loadTimes, scanTimes, totalTimes, copyTimes;
-    std::string grepCount;
-    std::size_t triggers = 0, ais = 0, copied = 0, quoted = 0;
-    long pumps = 0;
+int LoadAndScanAgainstGrep(const std::string& self, const std::string& given) {
+    const BenchmarkMap map(given);
+    const std::string output = (map.folder.path / "output.txt").string();
+    const double megabytes = map.megabytes;
+    const std::string& count = map.grepCount;
+    std::vector<Variant> variants = {
+        {"ReadMap + ScanMap (lines, entity index)", 0, true, {}},
+        {"  the same on 1 thread", 1, true, {}},
+        {"  without the entity index", 0, false, {}},
+    };
+    std::vector<double> grepTimes;
+    // Interleaved, so that the machine's load falls on all alike.
     for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        Run(grep, output);
-        grepTimes.push_back(Milliseconds(Clock::now() - start));
-        std::getline(std::ifstream(output), grepCount);
-
-        if (!Run({self, kChildOption, path}, output)) {
-            std::printf("the loading process failed\n");
-            return 1;
+        grepTimes.push_back(map.Grep());
+        for (Variant& variant : variants) {
+            if (!RunProgram({self, kChildOption, map.path, std::to_string(variant.threads),
+                             variant.withIndex ? "1" : "0"},
+                            output)) {
+                std::printf("the loading process failed\n");
+                return 1;
+            }
+            Run r;
+            std::ifstream(output) >> r.read >> r.scan >> r.triggers >> r.ais >> r.entities >>
+                r.lines >> r.peakKb;
+            variant.runs.push_back(r);
         }
-        double load = 0, scan = 0, copy = 0;
-        std::ifstream(output) >> load >> scan >> copy >> triggers >> ais >> pumps >> copied >>
-            quoted;
-        if (copied != lineCount || quoted != quotedCount) {
-            std::printf("the loading process saw other lines\n");
-            return 1;
-        }
-        loadTimes.push_back(load);
-        scanTimes.push_back(scan);
-        copyTimes.push_back(copy);
-        totalTimes.push_back(load + scan);
     }
 
-    const double grepTime = Median(grepTimes), total = Median(totalTimes);
-    std::printf("each figure: median (best) of %d runs, every run in a new process\n", kRuns);
+    const double grep = Median(grepTimes);
+    const Run& seen = variants[0].runs[0];
+    std::printf("map: %.1f MB, %zu lines, %zu trigger names, %zu AI names, %zu entities\n",
+                megabytes, seen.lines, seen.triggers, seen.ais, seen.entities);
+    std::printf("each figure: median (best) of %d runs, every run in a new process, file open to "
+                "lists\n",
+                kRuns);
     std::printf("grep -c '\"classname\"' (process start to end): %.1f ms (%.1f); it counts %s "
                 "lines\n",
-                grepTime, Best(grepTimes), grepCount.c_str());
-    std::printf("ReadMapLines (mapped, line ends and quoted lines found): %.1f ms (%.1f)\n",
-                Median(loadTimes), Best(loadTimes));
-    std::printf("ScanMap: %.1f ms (%.1f); %zu trigger names, %zu AI names, %ld pumps\n",
-                Median(scanTimes), Best(scanTimes), triggers, ais, pumps);
-    std::printf("ReadMapLines + ScanMap: %.1f ms (%.1f)\n", total, Best(totalTimes));
-    std::printf("ratio to grep: %.2f (best runs: %.2f; target: at most 3)\n", total / grepTime,
-                Best(totalTimes) / Best(grepTimes));
-    std::printf("for comparison, copying the lines into a list of strings in new memory: %.1f ms "
-                "(%.1f)\n",
-                Median(copyTimes), Best(copyTimes));
+                grep, Best(grepTimes), count.c_str());
+    for (const Variant& variant : variants) {
+        std::vector<double> reads, scans, totals, peaks;
+        for (const Run& r : variant.runs) {
+            reads.push_back(r.read);
+            scans.push_back(r.scan);
+            totals.push_back(r.read + r.scan);
+            peaks.push_back(static_cast<double>(r.peakKb) / 1024);
+        }
+        const double total = Median(totals);
+        std::printf("%-44s %6.1f ms (%5.1f) = read %5.1f + scan %4.1f (index waited for); %.2f x "
+                    "grep; peak memory "
+                    "+%.0f MB\n",
+                    variant.name, total, Best(totals), Median(reads), Median(scans), total / grep,
+                    Median(peaks));
+    }
+    std::printf("targets: at most 1.5 x grep with the entity index; peak memory at most the map's "
+                "%.0f MB + 50 MB\n",
+                megabytes);
     return 0;
 }
 
@@ -232,9 +188,9 @@ int LinearAgainstStepByStep() {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 3 && std::string(argv[1]) == kChildOption)
-            return LoadAndScanOnce(argv[2]);
-        if (const int failed = LoadAndScanAgainstGrep("/proc/self/exe"))
+        if (argc == 5 && std::string(argv[1]) == kChildOption)
+            return LoadAndScanOnce(argv[2], std::atoi(argv[3]), std::string(argv[4]) == "1");
+        if (const int failed = LoadAndScanAgainstGrep("/proc/self/exe", argc > 1 ? argv[1] : ""))
             return failed;
         return LinearAgainstStepByStep();
     } catch (const std::exception& failure) {

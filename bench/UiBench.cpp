@@ -1,13 +1,15 @@
 // Times the long commands of the windows on large inputs and the longest
 // stretch in which each leaves the window without processing its messages
-// (and so without repainting): Open Map of a 100 MB map, building a submenu
-// of 20,000 names, generating the skeleton for 20,000 triggers and 20,000
-// AIs, and the whole New road on the 100 MB map.
+// (and so without repainting): building a submenu of 20,000 names at once,
+// generating the skeleton for 20,000 triggers and 20,000 AIs, and the whole
+// New road on the 100 MB map. Open Map has a benchmark of its own
+// (OpenMapBench.cpp).
 
 #include "app/FileDialog.h"
 #include "app/Globals.h"
 #include "app/Question.h"
 #include "app/Unit1.h"
+#include "bench/LoopGaps.h"
 #include "bench/MapGenerator.h"
 #include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
@@ -29,42 +31,25 @@
 
 namespace {
 
-// Measures the longest time between two turns of the event loop while a
-// command runs: a zero-interval timer fires at every turn.
+// Runs a command and prints how long it took in all and the longest stretch
+// in which the window processed no messages.
 class GapMeter {
 public:
-    GapMeter() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
-    }
     void run(const char* what, const std::function<void()>& command,
              const std::function<bool()>& done = {}) {
-        longest_ = 0;
-        turns_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
+        QElapsedTimer clock;
+        clock.start();
+        gaps_.start();
         command();
         while (done && !done())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        turn();
-        timer_.stop();
+        const double longest = gaps_.stop();
         std::printf("%-46s %8.1f ms in all, longest without repainting %6.1f ms, %ld turns\n", what,
-                    clock_.nsecsElapsed() / 1e6, longest_, turns_);
+                    static_cast<double>(clock.nsecsElapsed()) / 1e6, longest, gaps_.turns());
     }
 
 private:
-    void turn() {
-        const double now = clock_.nsecsElapsed() / 1e6;
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-        ++turns_;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double longest_ = 0;
-    long turns_ = 0;
+    velmo::bench::LoopGaps gaps_;
 };
 
 std::vector<std::string> Names(const char* prefix, int count) {
@@ -89,10 +74,6 @@ int main(int argc, char* argv[]) {
     velmo::SetQuestionSeam([](const QString&) { return true; });
     velmo::CreateForms();
     GapMeter meter;
-
-    meter.run("Open Map", [] { Form1->Button1Click(); });
-    std::printf("  %zu triggers, %zu AIs; status \"%s\"\n", Form1->ListBox1.size(),
-                Form1->ListBox2.size(), qPrintable(Form1->RzStatusPane3->text()));
 
     Form1->emptyContextMenu();
     Form1->ListBox1 = Names("trigger_", 20000);

@@ -122,9 +122,12 @@ FileMapping FileMapping::Map(int fd, std::size_t length) {
     if (length == 0 || !HandlerInstalled())
         return mapping;
     const std::size_t mappedLength = (length + pageSize - 1) & ~(pageSize - 1);
-    void* const base = ::mmap(nullptr, mappedLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* const base = ::mmap(nullptr, mappedLength, PROT_READ, MAP_PRIVATE, fd, 0);
     if (base == MAP_FAILED)
         return mapping;
+    // The file is read ahead at once, while its pages come into the mapping
+    // on first touch: readers on several threads take the faults together.
+    (void)::madvise(base, mappedLength, MADV_WILLNEED);
     const auto begin = reinterpret_cast<std::uintptr_t>(base);
     const int region = Register(begin, begin + mappedLength);
     if (region < 0) {
@@ -165,6 +168,11 @@ std::string_view FileMapping::Bytes() const {
 
 bool FileMapping::Damaged() const {
     return region_ >= 0 && regions[region_].damaged.load();
+}
+
+void FileMapping::ReleasePages() const {
+    if (base_ != nullptr)
+        (void)::madvise(base_, mappedLength_, MADV_DONTNEED);
 }
 
 void FileMapping::Release() noexcept {

@@ -1,16 +1,29 @@
 #include "core/Repeats.h"
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 
 namespace velmo {
 
+// Open addressing over the names' places: no allocation per name.
 std::vector<bool> FirstOccurrences(const std::vector<std::string>& names) {
     std::vector<bool> first(names.size());
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        first[i] = seen.insert(names[i]).second;
+    std::size_t size = 16;
+    while (size < names.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::size_t> places(size, 0); // a name's place + 1, or 0 when free
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::size_t slot = hash(names[i]) & mask;
+        while (places[slot] != 0 && names[places[slot] - 1] != names[i])
+            slot = (slot + 1) & mask;
+        if (places[slot] == 0) {
+            places[slot] = i + 1;
+            first[i] = true;
+        }
+    }
     return first;
 }
 

@@ -8,11 +8,13 @@
 #include "app/Placement.h"
 #include "app/SingleRun.h"
 #include "app/Unit1.h"
+#include "core/FileBytes.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Collation.h"
 #include "generate/Skeleton.h"
 #include "generate/Unit3.h"
 #include "scan/MapLines.h"
+#include "scan/MapReading.h"
 #include "scan/MapScanner.h"
 
 #include <QCheckBox>
@@ -161,7 +163,19 @@ void TForm4::Timer1Timer() {
 }
 
 void TForm4::triggerScanStart() {
-    Memo1 = velmo::ReadMapLines(velmo::LocalPath(MapFileName));
+    // The map is read and walked on other threads while the dialog answers.
+    const std::string path = velmo::LocalPath(MapFileName);
+    const velmo::OpenedFile file = velmo::OpenFileForReading(path);
+    // The entity index is built from the same bytes beside the walk.
+    velmo::MapLines lines;
+    velmo::EntityIndex entities;
+    velmo::RunWhileAnswering([&] {
+        velmo::MapReading reading = velmo::ReadMap(file, path);
+        lines = std::move(reading.lines);
+        entities = reading.TakeEntities();
+    });
+    Memo1 = std::move(lines);
+    MapEntities = std::move(entities);
     CheckBox1->setCheckState(Qt::PartiallyChecked);
 }
 
@@ -171,7 +185,6 @@ void TForm4::aiScanStart() {
 }
 
 void TForm4::closingStep() {
-    MapEntities = velmo::EntityIndex::Build(Memo1.Bytes());
     CheckBox2->setCheckState(Qt::Checked);
     velmo::PumpMessages();
     if (GenerateRequested)

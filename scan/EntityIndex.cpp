@@ -1,6 +1,11 @@
 #include "scan/EntityIndex.h"
 
+#include "core/ParallelTasks.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -130,12 +135,55 @@ struct Avx2Bits {
 
 } // namespace
 
-// Reads the map at its structure bytes, found 64 at a time: most of a map
-// is brush planes, which hold none.
+// What a part of the map holds for the index: its opening braces that may
+// start an entity and its key lines that may belong to one, in map order,
+// with the brace depth before each counted from the part's start. That
+// count may fall below 0 (the part starts inside an entity), while the
+// depth itself never does: a "}" at depth 0 changes nothing. With `low` the
+// lowest count up to a place, the depth there is
+//     max(start depth + depth, depth - low),
+// so only a brace where depth - low is 0 can start an entity, and only a
+// key line where it is at most 1 can belong to one: only those are noted.
+// The values are copied out while their lines are in the cache.
+struct EntityIndex::Parts::Part {
+    // A run of noted braces, all at the same depth (their `low`), up to
+    // braces[end].
+    struct Run {
+        std::int64_t low;
+        std::size_t end;
+    };
+    // A part holds less than 4 GB: its counts fit in 32 bits.
+    struct KeyLine {
+        std::int32_t depth;
+        std::int32_t low;
+        std::uint32_t braces; // noted before it
+        std::uint32_t name;   // in `names`
+        std::uint32_t length;
+        std::uint32_t key;
+        std::uint64_t hash;
+    };
+    std::vector<std::size_t> braces; // offsets
+    std::vector<Run> runs;
+    std::vector<KeyLine> keyLines;
+    std::string names;
+    std::int64_t depth = 0; // at the part's end
+    std::int64_t low = 0;
+    std::atomic<bool> read{false};
+    bool failed = false;
+
+    static std::size_t DepthAt(std::size_t start, std::int64_t depth, std::int64_t low) {
+        return static_cast<std::size_t>(
+            std::max(static_cast<std::int64_t>(start) + depth, depth - low));
+    }
+};
+
+// Reads a part of the map at its structure bytes, found 64 at a time: most
+// of a map is brush planes, which hold none.
 class EntityIndex::Builder {
 public:
-    Builder(EntityIndex& index, std::string_view bytes)
-        : index_(index), data_(bytes.data()), size_(bytes.size()) {}
+    Builder(Parts::Part& part, std::string_view bytes, std::size_t from, std::size_t to)
+        : part_(part), data_(bytes.data()), size_(bytes.size()), from_(from), to_(to), next_(from) {
+    }
 
     void Run() {
 #if defined(VELMO_AVX2)
@@ -160,8 +208,8 @@ private:
 #endif
 
     template <typename Bits> void RunWith() {
-        std::size_t block = 0;
-        for (; block + 64 <= size_; block += 64) {
+        std::size_t block = from_;
+        for (; block + 64 <= to_; block += 64) {
             std::uint64_t bits = Bits::Of(data_ + block);
             // Bytes that a key line before the block read are no hits.
             if (next_ > block)
@@ -177,9 +225,11 @@ private:
                 bits &= ~std::uint64_t(0) << (next_ - block);
             }
         }
-        for (std::size_t at = std::max(block, next_); at < size_; at = std::max(at + 1, next_))
+        for (std::size_t at = std::max(block, next_); at < to_; at = std::max(at + 1, next_))
             if (data_[at] == '{' || data_[at] == '}' || data_[at] == '"')
                 (void)Hit(at);
+        part_.depth = depth_;
+        part_.low = low_;
     }
 
     // A structure byte at `hit`, not inside what an earlier one read.
@@ -191,15 +241,21 @@ private:
             return false;
         const char c = data_[hit];
         if (c == '{') {
-            if (depth_++ == 0)
-                index_.entities_.push_back({hit, {}});
+            if (depth_ == low_) {
+                if (part_.runs.empty() || part_.runs.back().low != low_)
+                    part_.runs.push_back({low_, part_.braces.size()});
+                part_.braces.push_back(hit);
+                part_.runs.back().end = part_.braces.size();
+            }
+            ++depth_;
             return false;
         }
         if (c == '}') {
-            depth_ -= depth_ > 0;
+            --depth_;
+            low_ = std::min(low_, depth_);
             return false;
         }
-        if (depth_ != 1)
+        if (depth_ - low_ > 1)
             return false;
         KeyLine(hit);
         return true;
@@ -218,8 +274,14 @@ private:
                 if (at < size_ && data_[at] == '"') {
                     const std::size_t valueStart = at + 1;
                     at = QuotedEnd(data_, size_, valueStart);
-                    index_.Add(index_.entities_.size() - 1, static_cast<Key>(key),
-                               std::string_view(data_ + valueStart, at - valueStart));
+                    const std::string_view value(data_ + valueStart, at - valueStart);
+                    part_.keyLines.push_back({static_cast<std::int32_t>(depth_),
+                                              static_cast<std::int32_t>(low_),
+                                              static_cast<std::uint32_t>(part_.braces.size()),
+                                              static_cast<std::uint32_t>(part_.names.size()),
+                                              static_cast<std::uint32_t>(value.size()),
+                                              static_cast<std::uint32_t>(key), NameHash(value)});
+                    part_.names += value;
                 }
             }
         }
@@ -228,57 +290,148 @@ private:
         next_ = at;
     }
 
-    EntityIndex& index_;
+    Parts::Part& part_;
     const char* data_;
     std::size_t size_;
-    std::size_t next_ = 0;  // bytes before it are read
-    std::size_t depth_ = 0; // 0 between entities, 1 inside one, 2 and more in its brushes
+    std::size_t from_;
+    std::size_t to_;
+    std::size_t next_;       // bytes before it are read
+    std::int64_t depth_ = 0; // counted from the part's start
+    std::int64_t low_ = 0;
 };
+
+EntityIndex::Parts::Parts(std::string_view mapBytes, std::size_t partBytes)
+    : bytes_(mapBytes), partBytes_(std::clamp<std::size_t>(partBytes, 1, std::size_t(1) << 30)),
+      parts_(mapBytes.empty() ? 1 : (mapBytes.size() + partBytes_ - 1) / partBytes_) {}
+
+EntityIndex::Parts::~Parts() = default;
+
+std::size_t EntityIndex::Parts::PartCount() const {
+    return parts_.size();
+}
+
+void EntityIndex::Parts::ReadPart(std::size_t k) {
+    Part& part = parts_[k];
+    // Result waits for every part, read or failed.
+    struct Read {
+        Part& part;
+        ~Read() {
+            part.read.store(true, std::memory_order_release);
+            part.read.notify_all();
+        }
+    } read{part};
+    const std::size_t from = std::min(bytes_.size(), k * partBytes_);
+    try {
+        Builder(part, bytes_, from, std::min(bytes_.size(), from + partBytes_)).Run();
+    } catch (...) {
+        part.failed = true;
+        throw;
+    }
+}
+
+// The parts in map order, each from the depth the one before ends at, each
+// as soon as it has been read.
+EntityIndex EntityIndex::Parts::Result() const {
+    EntityIndex index;
+    // Room for as many entities and values as a map of this size usually
+    // holds at the most: memory never touched costs nothing, and growing
+    // costs a copy of everything.
+    index.entities_.reserve(bytes_.size() / 1024);
+    index.names_.reserve(bytes_.size() / 128);
+    for (Table& table : index.tables_)
+        table.entries.reserve(bytes_.size() / 1024);
+    std::size_t depth = 0; // at the part's start
+    for (const Part& part : parts_) {
+        part.read.wait(false, std::memory_order_acquire);
+        if (part.failed)
+            throw std::runtime_error("a part of the map could not be read");
+        std::size_t brace = 0;
+        std::size_t run = 0;
+        const auto bracesUpTo = [&](std::size_t end) {
+            for (; brace < end; ++run) {
+                const Part::Run& braces = part.runs[run];
+                const std::size_t last = std::min(end, braces.end);
+                if (Part::DepthAt(depth, braces.low, braces.low) == 0)
+                    for (std::size_t b = brace; b < last; ++b)
+                        index.entities_.push_back(Entity{part.braces[b]});
+                brace = last;
+                if (last < braces.end)
+                    break;
+            }
+        };
+        for (const Part::KeyLine& keyLine : part.keyLines) {
+            bracesUpTo(keyLine.braces);
+            if (Part::DepthAt(depth, keyLine.depth, keyLine.low) != 1)
+                continue;
+            // Texts hold 32-bit places.
+            if (index.names_.size() + keyLine.length > kEnd)
+                throw std::length_error("the map holds more names than its index takes");
+            index.Add(index.entities_.size() - 1, keyLine.key,
+                      std::string_view(part.names).substr(keyLine.name, keyLine.length),
+                      keyLine.hash);
+        }
+        bracesUpTo(part.braces.size());
+        depth = Part::DepthAt(depth, part.depth, part.low);
+    }
+    if (index.entities_.size() > kEnd)
+        throw std::length_error("the map holds more entities than its index takes");
+    index.MakeTables();
+    return index;
+}
 
 // The map is read at its structure bytes: a "{", "}" or double quote counts
 // only first on its line (but for blanks and tabs), which passes over
 // comments, plane lines, values and texture names without reading them
 // apart.
 EntityIndex EntityIndex::Build(std::string_view bytes) {
-    EntityIndex index;
-    Builder(index, bytes).Run();
-    index.MakeTables();
-    return index;
+    Parts parts(bytes);
+    for (std::size_t k = 0; k < parts.PartCount(); ++k)
+        parts.ReadPart(k);
+    return parts.Result();
 }
 
-void EntityIndex::Add(std::size_t entity, Key key, std::string_view value) {
-    const Text text{names_.size(), value.size(), true};
+void EntityIndex::Add(std::size_t entity, std::size_t key, std::string_view value,
+                      std::uint64_t hash) {
+    const Text text{static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(value.size())};
     names_ += value;
-    const std::size_t k = static_cast<std::size_t>(key);
-    Text& first = entities_[entity].values[k];
-    if (!first.present)
-        first = text;
-    tables_[k].entries.push_back({NameHash(value), text, static_cast<std::uint32_t>(entity), kEnd});
+    Table& table = tables_[key];
+    std::uint32_t& first = entities_[entity].first[key];
+    if (first == kEnd)
+        first = static_cast<std::uint32_t>(table.entries.size());
+    table.entries.push_back({hash, text, static_cast<std::uint32_t>(entity), kEnd});
 }
 
+// The tables are made at the same time when they are large.
 void EntityIndex::MakeTables() {
-    for (Table& table : tables_) {
-        std::size_t slots = 16;
-        while (slots < table.entries.size() * 2)
-            slots *= 2;
-        table.buckets.assign(slots, 0);
-        std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
-        const std::size_t mask = slots - 1;
-        for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
-            Entry& entry = table.entries[e];
-            std::size_t slot = entry.hash & mask;
-            while (table.buckets[slot] != 0) {
-                const Entry& first = table.entries[table.buckets[slot] - 1];
-                if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
-                    break;
-                slot = (slot + 1) & mask;
-            }
-            if (table.buckets[slot] == 0)
-                table.buckets[slot] = e + 1;
-            else
-                table.entries[lasts[slot]].next = e;
-            lasts[slot] = e;
+    std::size_t entries = 0;
+    for (const Table& table : tables_)
+        entries += table.entries.size();
+    RunTasks(kKeyCount, entries < 16384 ? 1 : static_cast<int>(kKeyCount),
+             [&](std::size_t k) { MakeTable(tables_[k]); });
+}
+
+void EntityIndex::MakeTable(Table& table) const {
+    std::size_t slots = 16;
+    while (slots < table.entries.size() * 2)
+        slots *= 2;
+    table.buckets.assign(slots, 0);
+    std::vector<std::uint32_t> lasts(slots, kEnd); // the last entry chained from each slot
+    const std::size_t mask = slots - 1;
+    for (std::uint32_t e = 0; e < table.entries.size(); ++e) {
+        Entry& entry = table.entries[e];
+        std::size_t slot = entry.hash & mask;
+        while (table.buckets[slot] != 0) {
+            const Entry& first = table.entries[table.buckets[slot] - 1];
+            if (first.hash == entry.hash && NamesEqual(View(first.text), View(entry.text)))
+                break;
+            slot = (slot + 1) & mask;
         }
+        if (table.buckets[slot] == 0)
+            table.buckets[slot] = e + 1;
+        else
+            table.entries[lasts[slot]].next = e;
+        lasts[slot] = e;
     }
 }
 
@@ -301,7 +454,9 @@ void EntityIndex::clear() {
 }
 
 std::string_view EntityIndex::Value(std::size_t entity, Key key) const {
-    return View(entities_[entity].values[static_cast<std::size_t>(key)]);
+    const std::size_t k = static_cast<std::size_t>(key);
+    const std::uint32_t first = entities_[entity].first[k];
+    return first == kEnd ? std::string_view() : View(tables_[k].entries[first].text);
 }
 
 bool EntityIndex::Has(Key key, std::string_view name) const {

@@ -39,6 +39,33 @@ public:
     EntityIndex() = default;
     static EntityIndex Build(std::string_view mapBytes);
 
+    // The building in parts of the bytes that threads can read at the same
+    // time (Build reads them in turn). Each part notes its braces and key
+    // lines with the brace depth counted from the part's start; once the
+    // depth at every part's start is known, the notes give the entities.
+    class Parts {
+    public:
+        static constexpr std::size_t kPartBytes = std::size_t(1) << 20;
+
+        explicit Parts(std::string_view mapBytes, std::size_t partBytes = kPartBytes);
+        ~Parts();
+
+        std::size_t PartCount() const;
+        // Reads part `k`, once; different parts may be read at the same time.
+        void ReadPart(std::size_t k);
+        // The index. It may run while the parts are read: it takes each as
+        // soon as it has been read, in order, so it returns once every part
+        // has been read. Throws when a part failed.
+        EntityIndex Result() const;
+
+        struct Part; // what one part holds for the index
+
+    private:
+        std::string_view bytes_;
+        std::size_t partBytes_;
+        std::vector<Part> parts_;
+    };
+
     bool empty() const { return entities_.empty(); }
     std::size_t size() const { return entities_.size(); }
     void clear();
@@ -56,16 +83,17 @@ public:
     std::vector<std::size_t> Find(Key key, std::string_view name) const;
 
 private:
+    static constexpr std::uint32_t kEnd = 0xffffffffu;
+    // A value in names_, which stays below 4 GB (Build throws otherwise).
     struct Text {
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        bool present = false;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
     };
     struct Entity {
         std::size_t offset = 0;
-        Text values[kKeyCount];
+        // The entry of its first value of each key; kEnd for none.
+        std::uint32_t first[kKeyCount] = {kEnd, kEnd, kEnd, kEnd};
     };
-    static constexpr std::uint32_t kEnd = 0xffffffffu;
     // One value of one key of one entity; the values equal by NamesEqual
     // are chained, in map order.
     struct Entry {
@@ -88,8 +116,9 @@ private:
     std::string_view View(Text text) const {
         return std::string_view(names_).substr(text.offset, text.length);
     }
-    void Add(std::size_t entity, Key key, std::string_view value);
+    void Add(std::size_t entity, std::size_t key, std::string_view value, std::uint64_t hash);
     void MakeTables();
+    void MakeTable(Table& table) const;
 
     std::vector<Entity> entities_;
     std::string names_;

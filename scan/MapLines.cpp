@@ -1,6 +1,5 @@
 #include "scan/MapLines.h"
 
-#include "core/FileBytes.h"
 #include "core/FileMapping.h"
 #include "core/Lines.h"
 
@@ -9,20 +8,7 @@
 
 namespace velmo {
 
-// The bytes the lines lie in: a mapping of the file, or bytes read.
-struct MapLines::Storage {
-    FileMapping mapping;
-    std::string bytes;
-
-    std::string_view Bytes() const { return mapping.Mapped() ? mapping.Bytes() : bytes; }
-};
-
 namespace {
-
-// Lines of a map are rarely shorter than this on average; the quoted-line
-// table's capacity is reserved from the size so that it seldom grows.
-// Capacity that stays unused is never touched.
-constexpr std::size_t kReservedBytesPerLine = 24;
 
 std::string Joined(const auto& lines) {
     std::size_t size = 0;
@@ -37,32 +23,37 @@ std::string Joined(const auto& lines) {
     return bytes;
 }
 
+std::function<void(std::string_view)>& ReadSeam() {
+    static std::function<void(std::string_view)> seam;
+    return seam;
+}
+
 } // namespace
 
-MapLines::MapLines(std::shared_ptr<const Storage> storage) : storage_(std::move(storage)) {
-    bytes_ = storage_->Bytes();
-    Index();
-}
+MapLines::MapLines(std::shared_ptr<const MapBytes> bytes, std::shared_ptr<const MapObjects> objects)
+    : storage_(std::move(bytes)), bytes_(storage_->Bytes()), count_(objects->lineCount),
+      objects_(std::move(objects)) {}
+
+MapLines::MapLines(std::shared_ptr<const MapBytes> bytes)
+    : MapLines(bytes, std::make_shared<const MapObjects>(FindMapObjects(bytes->Bytes()))) {}
 
 MapLines::MapLines(const std::vector<std::string>& lines)
-    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+    : MapLines(std::make_shared<const MapBytes>(Joined(lines))) {}
 
 MapLines::MapLines(std::initializer_list<std::string_view> lines)
-    : MapLines(std::make_shared<const Storage>(Storage{{}, Joined(lines)})) {}
+    : MapLines(std::make_shared<const MapBytes>(Joined(lines))) {}
 
-void MapLines::Index() {
-    quoted_.reserve(bytes_.size() / kReservedBytesPerLine + 1);
-    const char* const data = bytes_.data();
-    std::size_t index = 0;
-    count_ = ForEachLine(bytes_, FinalLineEnd::AddsNoLine, [&](std::size_t start, std::size_t end) {
-        if (start < end && data[start] == '"')
-            quoted_.push_back({start, end - start, index});
-        ++index;
-    });
+// Mapped bytes read as zeros once the file has shrunk, so a later walk may
+// see other line ends; the tables keep to the lines found at load.
+void MapLines::IndexQuotedLines() const {
+    ForEachLineStartingWith(bytes_, '"', FinalLineEnd::AddsNoLine,
+                            [&](std::size_t index, std::size_t start, std::size_t end) {
+                                if (index < count_)
+                                    quoted_.push_back({start, end - start, index});
+                            });
+    quotedIndexed_ = true;
 }
 
-// Mapped bytes read as zeros once the file has shrunk, so a later pass may
-// see other line ends; the table keeps the number of lines found at load.
 void MapLines::IndexEveryLine() const {
     starts_.reserve(count_ + 1);
     ForEachLine(bytes_, FinalLineEnd::AddsNoLine, [&](std::size_t start, std::size_t) {
@@ -74,11 +65,7 @@ void MapLines::IndexEveryLine() const {
 }
 
 void MapLines::clear() {
-    storage_.reset();
-    bytes_ = {};
-    count_ = 0;
-    quoted_ = {};
-    starts_ = {};
+    *this = MapLines();
 }
 
 std::string_view MapLines::operator[](std::size_t i) const {
@@ -89,15 +76,33 @@ std::string_view MapLines::operator[](std::size_t i) const {
     return StripLineEnd(bytes_.substr(start, starts_[i + 1] - start));
 }
 
+std::size_t MapLines::QuotedCount() const {
+    if (!quotedIndexed_)
+        IndexQuotedLines();
+    return quoted_.size();
+}
+
 MapLines::QuotedLine MapLines::Quoted(std::size_t k) const {
+    if (!quotedIndexed_)
+        IndexQuotedLines();
     const Quote& quote = quoted_[k];
     return {quote.index, bytes_.substr(quote.offset, quote.length)};
 }
 
 std::size_t MapLines::FirstQuotedFrom(std::size_t index) const {
+    if (!quotedIndexed_)
+        IndexQuotedLines();
     const auto first = std::partition_point(
         quoted_.begin(), quoted_.end(), [&](const Quote& quote) { return quote.index < index; });
     return static_cast<std::size_t>(first - quoted_.begin());
+}
+
+std::shared_ptr<const MapObjects> MapLines::Objects() const {
+    if (objects_)
+        return objects_;
+    static const std::shared_ptr<const MapObjects> none =
+        std::make_shared<const MapObjects>(FindMapObjects({}));
+    return none;
 }
 
 std::vector<std::string> MapLines::ToStrings() const {
@@ -109,24 +114,41 @@ std::vector<std::string> MapLines::ToStrings() const {
 }
 
 MapLines SplitMapLines(std::string_view bytes) {
-    return MapLines(
-        std::make_shared<const MapLines::Storage>(MapLines::Storage{{}, std::string(bytes)}));
+    return MapLines(std::make_shared<const MapBytes>(std::string(bytes)));
 }
 
 MapLines ReadMapLines(const std::string& path) {
-    const OpenedFile file = OpenFileForReading(path);
-    auto storage = std::make_shared<MapLines::Storage>();
+    return ReadMapLines(OpenFileForReading(path), path);
+}
+
+MapLines ReadMapLines(const OpenedFile& file, const std::string& path, int threads) {
+    const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(file, path);
+    auto objects = std::make_shared<const MapObjects>(FindMapObjects(bytes->Bytes(), threads));
+    ThrowIfShrunk(*bytes, path);
+    return MapLines(bytes, std::move(objects));
+}
+
+std::shared_ptr<const MapBytes> ReadMapBytes(const OpenedFile& file, const std::string& path) {
+    std::shared_ptr<const MapBytes> bytes;
     // Empty files are read: /proc files, for one, report a size of 0.
-    if (file.size > 0)
-        storage->mapping = FileMapping::Map(file.handle.get(), file.size);
-    if (!storage->mapping.Mapped())
-        storage->bytes = ReadFileBytes(file, path);
-    MapLines lines(std::move(storage));
-    // The file shrank under the pass: the lines past its new end read as
-    // zeros, so none of them is trusted.
-    if (lines.storage_->mapping.Damaged())
+    if (FileMapping mapping =
+            file.size > 0 ? FileMapping::Map(file.handle.get(), file.size) : FileMapping();
+        mapping.Mapped())
+        bytes = std::make_shared<const MapBytes>(std::move(mapping));
+    else
+        bytes = std::make_shared<const MapBytes>(ReadFileBytes(file, path));
+    if (ReadSeam())
+        ReadSeam()(bytes->Bytes());
+    return bytes;
+}
+
+void ThrowIfShrunk(const MapBytes& bytes, const std::string& path) {
+    if (bytes.Shrunk())
         ThrowCannotOpen(path, EIO);
-    return lines;
+}
+
+void SetMapReadSeam(std::function<void(std::string_view bytes)> seam) {
+    ReadSeam() = std::move(seam);
 }
 
 } // namespace velmo

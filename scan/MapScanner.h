@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PacedPump.h"
+#include "scan/MapObjects.h"
 #include "scan/ScanFrontEnd.h"
 
 #include <chrono>
@@ -36,11 +37,10 @@ std::string ExtractField(std::string_view line, char separator, std::size_t n);
 // A search never starts before line 0; one that reaches the end of the lines
 // finds nothing, and its class line adds no name.
 //
-// Each scan walks the lines once, right after its start step, collecting the
-// class lines of its passes and its key lines; each pass then sweeps these
-// once. A scan thus grows linearly with the map, whatever its entities. Only
-// the lines that start with a double quote are read: no other line can be a
-// class line or a key line.
+// The class lines and key lines come from the one walk over the map's bytes
+// made when its lines were loaded (MapLines::Objects); each scan takes those
+// of the line list as it stands after its start step, and each pass sweeps
+// them once. A scan thus grows linearly with the map, whatever its entities.
 class MapScanner {
 public:
     // `pumpInterval` is the work time after which the scanner lets pending
@@ -68,26 +68,11 @@ public:
     void ScanMap();
 
 private:
-    struct KeyLine {
-        std::size_t line;
-        std::string name;
-    };
-    struct Pass {
-        std::string_view classLine;
-        std::size_t linesAbove;
-    };
-    struct Walk {
-        std::vector<std::vector<std::size_t>> classLines; // per pass, in line order
-        std::vector<KeyLine> keyLines;                    // in line order
-    };
+    using KeyLines = std::vector<MapObjects::KeyLine>;
 
-    static const std::vector<Pass>& TriggerPasses();
-    static const std::vector<Pass>& AiPasses();
-
-    bool FindName(std::ptrdiff_t start, std::string_view key);
-    Walk WalkLines(std::string_view key, const std::vector<Pass>& passes);
-    void RunPass(const std::vector<std::size_t>& classLines, std::size_t linesAbove,
-                 const std::vector<KeyLine>& keyLines, std::vector<std::string>& names);
+    bool FindName(std::ptrdiff_t start, bool aiName);
+    void RunPass(const MapObjects& objects, const std::vector<std::size_t>& classLines,
+                 std::size_t linesAbove, const KeyLines& keyLines, std::vector<std::string>& names);
 
     ScanFrontEnd& frontEnd_;
     PacedPump pump_;

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
+#include "scan/MapLines.h"
 #include "tests/support/Windows.h"
 
 #include <QAction>
@@ -51,6 +52,10 @@ private slots:
         openMap(Fixture("small.map"));
         QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
         QCOMPARE(Form1->ListBox2, (Names{"american1", "soldier2", "Helga"}));
+        // The heads stand when the command ends; the entries follow on the
+        // next turns of the event loop.
+        QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+        QTRY_VERIFY(Form1->contextMenuFilled());
         QCOMPARE(MenuTree(Form1->PopupMenu1),
                  (QStringList{"Ai_Trigger  ", "  door_b", "  alarm", "alertentity  ", "  american1",
                               "  soldier2", "  Helga"}));
@@ -63,17 +68,47 @@ private slots:
         QVERIFY(ScriptFileName.isEmpty());
         QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
         QVERIFY(user_.errors.isEmpty());
+        // The map's entity index is kept beside the lists.
+        QVERIFY(Form1->mapEntities());
+        QCOMPARE(Form1->mapEntities()->size(), std::size_t(8));
+        QVERIFY(Form1->mapEntities()->Has(velmo::EntityIndex::Key::Targetname, "T_ALARM"));
     }
 
+    // Open Map on a path given, without the dialog: the same command.
+    void openMapOnAGivenPath() {
+        Form1->openMapNamed(Fixture("small.map"));
+        QVERIFY(user_.dialogTitles.isEmpty());
+        QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QTRY_VERIFY(Form1->contextMenuFilled());
+        QCOMPARE(MenuTree(Form1->PopupMenu1).size(), 7);
+        QVERIFY(Form1->Button1->isEnabled());
+    }
+
+    // The second run starts while the first one's entries are still to be
+    // made.
     void openMapTwiceDoublesNothing() {
         openMap(Fixture("small.map"));
         openMap(Fixture("small.map"));
         QCOMPARE(Form1->ListBox1, (Names{"door_b", "alarm"}));
         QCOMPARE(Form1->PopupMenu1->actions().size(), 2);
+        QTRY_VERIFY(Form1->contextMenuFilled());
+        QCOMPARE(MenuTree(Form1->PopupMenu1).size(), 7);
         openMap(Fixture("empty_of_names.map"));
         QCOMPARE(MenuTree(Form1->PopupMenu1), (QStringList{"Ai_Trigger  ", "alertentity  "}));
         QVERIFY(Form1->ListBox1.empty());
         QVERIFY(Form1->ListBox2.empty());
+    }
+
+    // A submenu opened before its entries are all made gets the rest at once.
+    void aSubmenuOpenedEarlyIsComplete() {
+        openMap(Fixture("small.map"));
+        QMenu* triggerMenu = Form1->PopupMenu1->actions().at(0)->menu();
+        emit triggerMenu->aboutToShow();
+        QCOMPARE(triggerMenu->actions().size(), 2);
+        QCOMPARE(Form1->PopupMenu1->actions().at(1)->menu()->actions().size(), 0);
+        QTRY_VERIFY(Form1->contextMenuFilled());
+        QCOMPARE(Form1->PopupMenu1->actions().at(1)->menu()->actions().size(), 3);
     }
 
     void cancelChangesNothing() {
@@ -98,6 +133,30 @@ private slots:
         // The completion lists keep the earlier map's names.
         QCOMPARE(Form1->triggers->items(), (Names{"door_b", "alarm"}));
         QCOMPARE(Form1->ai->items(), (Names{"american1", "soldier2", "Helga"}));
+        QVERIFY(Form1->Button1->isEnabled());
+    }
+
+    // The map is cut short by another program after it was mapped: the
+    // command fails as on a map that cannot be read, the status as before.
+    void aMapThatShrinksWhileItIsRead() {
+        openMap(Fixture("small.map"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath("shrinking.map");
+        QByteArray map;
+        while (map.size() < 4 * 1024 * 1024)
+            map += "{\n\"target\" \"t\"\n\"classname\" \"ai_trigger\"\n}\n";
+        QVERIFY(velmo::test::WriteAll(path, map));
+        velmo::SetMapReadSeam([&](std::string_view) { QFile::resize(path, 100); });
+        openMap(path);
+        velmo::SetMapReadSeam({});
+        QCOMPARE(user_.errors,
+                 QStringList{"Cannot open file \"" + path + "\". Input/output error."});
+        QCOMPARE(Form1->RzStatusPane3->text(), QString("Idle"));
+        QVERIFY(Form1->PopupMenu1->actions().isEmpty());
+        QVERIFY(Form1->ListBox1.empty());
+        QVERIFY(Form1->Memo1.empty());
+        QVERIFY(!Form1->mapEntities());
+        QCOMPARE(Form1->triggers->items(), (Names{"door_b", "alarm"}));
         QVERIFY(Form1->Button1->isEnabled());
     }
 

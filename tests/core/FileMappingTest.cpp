@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,8 +57,16 @@ private slots:
     }
 
     // Another program cuts the file short while it is mapped: the pages past
-    // its new end read as zeros instead of ending the program.
+    // its new end read as zeros instead of ending the program, also when
+    // they are first touched on another thread (the guard repairs them
+    // there), as the map's walk reads on several threads.
+    void aFileThatShrinksReadsAsZeros_data() {
+        QTest::addColumn<bool>("onAnotherThread");
+        QTest::newRow("read on this thread") << false;
+        QTest::newRow("read on another thread") << true;
+    }
     void aFileThatShrinksReadsAsZeros() {
+        QFETCH(bool, onAnotherThread);
         QTemporaryDir dir;
         const std::string path = dir.filePath("level.map").toStdString();
         const std::string bytes = Pattern(kFileSize);
@@ -65,16 +74,26 @@ private slots:
         const OpenFile file(path);
         const velmo::FileMapping mapping = velmo::FileMapping::Map(file.get(), kFileSize);
         QVERIFY(mapping.Mapped());
-        QVERIFY(mapping.Bytes() == bytes);
+        if (!onAnotherThread)
+            QVERIFY(mapping.Bytes() == bytes);
         QVERIFY(!mapping.Damaged());
 
         QCOMPARE(::truncate(path.c_str(), kShrunkSize), 0);
-        const std::string_view seen = mapping.Bytes();
         std::size_t zeros = 0;
-        for (const char byte : seen.substr(kShrunkSize))
-            zeros += byte == '\0';
+        bool sameBefore = false;
+        const auto read = [&] {
+            const std::string_view seen = mapping.Bytes();
+            for (const char byte : seen.substr(kShrunkSize))
+                zeros += byte == '\0';
+            sameBefore =
+                seen.substr(0, kShrunkSize) == std::string_view(bytes).substr(0, kShrunkSize);
+        };
+        if (onAnotherThread)
+            std::thread(read).join();
+        else
+            read();
         QCOMPARE(zeros, kFileSize - kShrunkSize);
-        QVERIFY(seen.substr(0, kShrunkSize) == std::string_view(bytes).substr(0, kShrunkSize));
+        QVERIFY(sameBefore);
         QVERIFY(mapping.Damaged());
         QCOMPARE(int(earlierHandlerRuns), 0);
     }

@@ -3,9 +3,13 @@
 // lose only their line ends and are those of the byte-by-byte split, the
 // lines noted as starting with a double quote are exactly those, every name
 // comes from a key line of its kind, the clean-ups did their work, and the
-// scanner agrees with the step-by-step reference scanner of the tests.
+// scanner agrees with the step-by-step reference scanner of the tests. The
+// map read in small parts (their size from the input's last byte) gives the
+// same lists and the same entity index as read whole.
 
+#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
+#include "scan/MapObjects.h"
 #include "scan/MapScanner.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/scan/ReferenceScanner.h"
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -151,5 +156,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velmo::reference::ReferenceScanner(reference).ScanMap();
     FUZZ_CHECK(product.triggers == reference.triggers);
     FUZZ_CHECK(product.ais == reference.ais);
+
+    const std::size_t partBytes = size == 0 ? 1 : 1 + data[size - 1] % 97;
+    QuietFrontEnd inParts;
+    inParts.lines = velmo::MapLines(
+        std::make_shared<const velmo::MapBytes>(std::string(bytes)),
+        std::make_shared<const velmo::MapObjects>(velmo::FindMapObjects(bytes, 1, partBytes)));
+    FUZZ_CHECK(inParts.lines.size() == lines.size());
+    velmo::MapScanner(inParts).ScanMap();
+    FUZZ_CHECK(inParts.triggers == product.triggers);
+    FUZZ_CHECK(inParts.ais == product.ais);
+
+    const velmo::EntityIndex whole = velmo::EntityIndex::Build(bytes);
+    velmo::EntityIndex::Parts parts(bytes, partBytes);
+    for (std::size_t k = parts.PartCount(); k-- > 0;)
+        parts.ReadPart(k);
+    const velmo::EntityIndex fromParts = parts.Result();
+    FUZZ_CHECK(fromParts.size() == whole.size());
+    for (std::size_t e = 0; e < whole.size(); ++e) {
+        FUZZ_CHECK(fromParts.Offset(e) == whole.Offset(e));
+        for (const auto key :
+             {velmo::EntityIndex::Key::Classname, velmo::EntityIndex::Key::Ainame,
+              velmo::EntityIndex::Key::Targetname, velmo::EntityIndex::Key::Scriptname}) {
+            FUZZ_CHECK(fromParts.Value(e, key) == whole.Value(e, key));
+            FUZZ_CHECK(fromParts.Find(key, whole.Value(e, key)) ==
+                       whole.Find(key, whole.Value(e, key)));
+        }
+    }
     return 0;
 }

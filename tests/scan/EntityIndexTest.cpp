@@ -1,7 +1,10 @@
 #include "scan/EntityIndex.h"
 #include "bench/MapGenerator.h"
+#include "core/ParallelTasks.h"
 
 #include <QtTest>
+
+#include <future>
 
 using velmo::EntityIndex;
 using Key = velmo::EntityIndex::Key;
@@ -24,6 +27,14 @@ QByteArray Bytes(std::string_view text) {
 }
 
 // Each entity as "classname/ainame/targetname/scriptname".
+// The index read in parts of `partBytes`, the last part first.
+EntityIndex BuildInParts(std::string_view map, std::size_t partBytes) {
+    EntityIndex::Parts parts(map, partBytes);
+    for (std::size_t k = parts.PartCount(); k-- > 0;)
+        parts.ReadPart(k);
+    return parts.Result();
+}
+
 QStringList Entities(const EntityIndex& index) {
     QStringList entities;
     for (std::size_t e = 0; e < index.size(); ++e)
@@ -86,6 +97,15 @@ private slots:
         const EntityIndex index = Build(map);
         QCOMPARE(Entities(index), entities);
         QCOMPARE(index.empty(), entities.isEmpty());
+        // Parts cut anywhere, inside entities, brushes and key lines, give
+        // the same entities at the same places.
+        const std::string_view bytes(map.constData(), std::size_t(map.size()));
+        for (std::size_t partBytes = 1; partBytes <= bytes.size(); ++partBytes) {
+            const EntityIndex inParts = BuildInParts(bytes, partBytes);
+            QCOMPARE(Entities(inParts), entities);
+            for (std::size_t e = 0; e < index.size(); ++e)
+                QCOMPARE(inParts.Offset(e), index.Offset(e));
+        }
     }
 
     void lookups() {
@@ -134,6 +154,24 @@ private slots:
         QCOMPARE(index.size(), classnames);
         QVERIFY(names > 100);
         QVERIFY(!index.Has(Key::Ainame, "door_1"));
+    }
+
+    // Threads read the parts in any order while the result takes them as
+    // they come: the index is the one read in a single part.
+    void resultWhileThePartsAreRead() {
+        const std::string map = velmo::bench::MapGenerator(4).Generate(0.05);
+        const EntityIndex whole = BuildInParts(map, map.size());
+        EntityIndex::Parts parts(map, 4096);
+        std::future<EntityIndex> result =
+            std::async(std::launch::async, [&] { return parts.Result(); });
+        velmo::RunTasks(parts.PartCount(), 4, [&](std::size_t k) { parts.ReadPart(k); });
+        const EntityIndex index = result.get();
+        QVERIFY(whole.size() > 1000);
+        QCOMPARE(Entities(index), Entities(whole));
+        for (std::size_t e = 0; e < whole.size(); ++e)
+            QCOMPARE(index.Offset(e), whole.Offset(e));
+        QCOMPARE(index.Find(Key::Classname, "AI_SOLDIER"),
+                 whole.Find(Key::Classname, "ai_soldier"));
     }
 };
 

@@ -1,13 +1,18 @@
 #include "scan/MapLines.h"
+#include "bench/MapGenerator.h"
 #include "core/Failure.h"
 #include "core/FileBytes.h"
+#include "scan/MapReading.h"
+#include "scan/MapScanner.h"
 #include "tests/scan/RecordingFrontEnd.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Lines = QList<QByteArray>;
 
@@ -207,6 +212,75 @@ private slots:
         QCOMPARE(lines.QuotedCount(), (expected.size() + 4) / 5);
         for (std::size_t k = 0; k < lines.QuotedCount(); ++k)
             QVERIFY(lines.Quoted(k).index == 5 * k && lines.Quoted(k).text == expected[5 * k]);
+    }
+
+    // The map read for Open Map: its lines, walked in parts on several
+    // threads, and its entity index, both of the bytes of the file.
+    void readMapGivesTheLinesAndTheIndexOfTheFile() {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("level.map").toStdString();
+        const std::string bytes = velmo::bench::MapGenerator(5).Generate(0.05);
+        std::ofstream(path, std::ios::binary) << bytes;
+        velmo::MapReading reading = velmo::ReadMap(velmo::OpenFileForReading(path), path, 4);
+        const velmo::MapLines split = velmo::SplitMapLines(bytes);
+        QCOMPARE(reading.lines.Bytes(), std::string_view(bytes));
+        QCOMPARE(reading.lines.size(), split.size());
+        RecordingFrontEnd fromFile, fromBytes;
+        fromFile.lines = reading.lines;
+        fromBytes.lines = split;
+        velmo::MapScanner(fromFile).ScanMap();
+        velmo::MapScanner(fromBytes).ScanMap();
+        QVERIFY(!fromBytes.triggers.empty() && !fromBytes.ais.empty());
+        QCOMPARE(fromFile.triggers, fromBytes.triggers);
+        QCOMPARE(fromFile.ais, fromBytes.ais);
+        const velmo::EntityIndex index = reading.TakeEntities();
+        const velmo::EntityIndex built = velmo::EntityIndex::Build(bytes);
+        QCOMPARE(index.size(), built.size());
+        for (std::size_t e = 0; e < built.size(); e += 97)
+            QCOMPARE(index.Value(e, velmo::EntityIndex::Key::Ainame),
+                     built.Value(e, velmo::EntityIndex::Key::Ainame));
+    }
+
+    // Another program cuts the map short after it is mapped: the walk's
+    // threads touch pages past the new end, which read as zeros, and the
+    // reading fails as a file that cannot be read, whatever thread it runs
+    // on.
+    void aMapThatShrinksWhileItIsRead_data() {
+        QTest::addColumn<bool>("withIndex");
+        QTest::addColumn<bool>("onAnotherThread");
+        QTest::newRow("lines") << false << false;
+        QTest::newRow("lines and index") << true << false;
+        QTest::newRow("lines and index, read on another thread") << true << true;
+    }
+    void aMapThatShrinksWhileItIsRead() {
+        QFETCH(bool, withIndex);
+        QFETCH(bool, onAnotherThread);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("level.map").toStdString();
+        std::string bytes;
+        while (bytes.size() < 8 * 1024 * 1024)
+            bytes += "{\n\"ainame\" \"a\"\n\"classname\" \"ai_soldier\"\n}\n";
+        std::ofstream(path, std::ios::binary) << bytes;
+        velmo::SetMapReadSeam([&](std::string_view) { ::truncate(path.c_str(), 1024 * 1024); });
+        const auto read = [&] {
+            const velmo::OpenedFile file = velmo::OpenFileForReading(path);
+            if (withIndex)
+                (void)velmo::ReadMap(file, path, 4).TakeEntities();
+            else
+                (void)velmo::ReadMapLines(file, path, 4);
+        };
+        QString failure;
+        try {
+            if (onAnotherThread)
+                std::async(std::launch::async, read).get();
+            else
+                read();
+        } catch (const velmo::Failure& error) {
+            failure = QString::fromStdString(error.what());
+        }
+        velmo::SetMapReadSeam({});
+        QCOMPARE(failure,
+                 "Cannot open file \"" + QString::fromStdString(path) + "\". Input/output error");
     }
 };
 

@@ -67,7 +67,7 @@ class ScanCrossCheckTest : public QObject {
 private slots:
     // On generated maps the linear scanner gives exactly the lists of the
     // pass-by-pass search, also when the lists start non-empty, whatever the
-    // line ends.
+    // line ends, and whatever parts the walk over the lines was cut in.
     void agreesWithTheStepByStepPasses() {
         std::mt19937 random(20240611);
         std::uniform_int_distribution<std::size_t> pick(0, kVocabulary.size() - 1);
@@ -86,12 +86,22 @@ private slots:
                 linear.ais.push_back(names[pickName(random)]);
             }
             RecordingFrontEnd stepwise = linear;
+            // The same lines walked in small parts by several threads.
+            RecordingFrontEnd inParts = linear;
+            inParts.lines =
+                velmo::MapLines(std::make_shared<const velmo::MapBytes>(bytes),
+                                std::make_shared<const velmo::MapObjects>(
+                                    velmo::FindMapObjects(bytes, 3, 1 + random() % 200)));
 
             velmo::reference::ReferenceScanner reference(stepwise);
             // A scan without any search leaves the name as it was.
             velmo::FoundName = reference.foundName = "earlier";
+            velmo::MapScanner(inParts).ScanMap();
+            velmo::FoundName = "earlier";
             velmo::MapScanner(linear).ScanMap();
             reference.ScanMap();
+            QCOMPARE(ToByteArrays(inParts.triggers), ToByteArrays(linear.triggers));
+            QCOMPARE(ToByteArrays(inParts.ais), ToByteArrays(linear.ais));
 
             if (linear.triggers != stepwise.triggers || linear.ais != stepwise.ais ||
                 velmo::FoundName != reference.foundName) {

@@ -146,11 +146,13 @@ private slots:
         QCOMPARE(frontEnd.events.back(), failingStep);
     }
 
-    // Long work lets messages run in between, not only at the fixed points.
-    // The walk reads only lines that start with a double quote.
-    void messagesRunDuringALongWalk() {
+    // Long work lets messages run in between, not only at the fixed points:
+    // a pass over many class lines. (The walk over the lines is made when
+    // they are loaded, off the scan.)
+    void messagesRunDuringALongPass() {
         RecordingFrontEnd frontEnd;
-        frontEnd.lines = velmo::MapLines(std::vector<std::string>(20000, "\"origin\" \"0 0 0\""));
+        frontEnd.lines =
+            velmo::MapLines(std::vector<std::string>(20000, "\"classname\" \"ai_trigger\""));
         velmo::MapScanner(frontEnd, std::chrono::nanoseconds(0)).ScanTriggers();
         const auto ready = std::find(frontEnd.events.begin(), frontEnd.events.end(),
                                      std::string("TriggerListReady"));

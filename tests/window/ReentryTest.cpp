@@ -130,6 +130,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(Form1->RzStatusPane3->text(), QString("Idle"), 60000);
         QTest::qWait(200);
+        QTRY_VERIFY(Form1->contextMenuFilled());
         QCOMPARE(openMap.presses, 2);
         QCOMPARE(user_.dialogTitles, QStringList{"Open"});
         QCOMPARE(MenuShape(), kFullMenu);
