@@ -66,10 +66,18 @@ std::set<ScriptEditor*>& LiveEditors() {
     return editors;
 }
 
+// Whether an assistive technology is active: as the platform says, or as it
+// last told the observers (a platform may tell them before it answers so).
+bool readerActive = false;
+
+bool ReaderActive() {
+    return readerActive || QAccessible::isActive();
+}
+
 // Asked before the library's factory (the last one installed is asked first,
 // and for the most derived class first).
 QAccessibleInterface* PlainEditorInterface(const QString&, QObject* object) {
-    if (QAccessible::isActive())
+    if (ReaderActive())
         return nullptr;
     auto* const editor = qobject_cast<ScriptEditor*>(object);
     return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
@@ -90,6 +98,7 @@ public:
     }
 
     void accessibilityActiveChanged(bool active) override {
+        readerActive = active;
         if (!active)
             return;
         for (ScriptEditor* editor : LiveEditors())
@@ -228,7 +237,7 @@ ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
     // the library's accessible object already.
     ReaderWatch::InstallOnce();
     LiveEditors().insert(this);
-    noticeMask_ = kBeforeChangeNotices | (QAccessible::isActive() ? kAfterChangeNotices : 0);
+    noticeMask_ = kBeforeChangeNotices | (ReaderActive() ? kAfterChangeNotices : 0);
     SendScintilla(SCI_SETMODEVENTMASK, noticeMask_);
     settleTimer_.setSingleShot(true);
     settleTimer_.setInterval(0);
