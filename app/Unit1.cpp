@@ -270,6 +270,8 @@ void TForm1::buildControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
+    for (ScriptEditor* editor : {SynEdit1, SynEdit2})
+        connect(editor, &ScriptEditor::statusNote, this, &TForm1::showStatusNote);
 
     weapons =
         new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+W")), this);

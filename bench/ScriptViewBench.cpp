@@ -9,175 +9,29 @@
 // again counts. Runs on whatever platform Qt is given: offscreen through the
 // bench target, `xvfb-run -a` for a window system.
 
+#include "bench/EditorBench.h"
 #include "bench/ScriptGenerator.h"
-#include "core/FileBytes.h"
-#include "editing/ScriptEditor.h"
-#include "editing/ScriptLexer.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QThread>
-#include <Qsci/qsciscintilla.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-using Sci = QsciScintillaBase;
+using namespace velmo::bench;
 
 constexpr int Rounds = 7;
 constexpr int Keys = 41;
-// A view that has not painted for this long after an action is done.
-constexpr qint64 SettledMs = 150;
-
-double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// Notes when each paint of the watched widget ends.
-class PaintClockApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool watchedPaint = receiver == watched && event->type() == QEvent::Paint;
-        const bool result = QApplication::notify(receiver, event);
-        if (watchedPaint) {
-            lastPaintEnd = clock.nsecsElapsed();
-            lastPaintCpu = CpuMs();
-            ++paints;
-        }
-        return result;
-    }
-
-    QObject* watched = nullptr;
-    QElapsedTimer clock;
-    qint64 lastPaintEnd = 0;
-    double lastPaintCpu = 0;
-    long paints = 0;
-};
-
-PaintClockApplication* App() {
-    return static_cast<PaintClockApplication*>(QCoreApplication::instance());
-}
-
-struct Timing {
-    double wallMs = 0; // from the action to the end of the last paint
-    double cpuMs = 0;  // CPU of the process from the action to the same point
-};
-
-// Runs `action` and the event loop until the view has painted and then
-// stayed unpainted for a while.
-Timing UntilPainted(QWidget* view, const std::function<void()>& action) {
-    PaintClockApplication* const app = App();
-    app->watched = view;
-    app->clock.start();
-    app->paints = 0;
-    const double cpu = CpuMs();
-    action();
-    while (true) {
-        QApplication::processEvents();
-        const qint64 now = app->clock.nsecsElapsed();
-        if (app->paints > 0 && now - app->lastPaintEnd > SettledMs * 1000000)
-            break;
-        if (now > 20000LL * 1000000)
-            break; // never painted: the figure shows it
-        QThread::usleep(200);
-    }
-    Timing timing;
-    timing.wallMs = app->lastPaintEnd / 1e6;
-    timing.cpuMs = app->lastPaintCpu - cpu;
-    app->watched = nullptr;
-    return timing;
-}
-
-// Until the first paint after `action` has ended and the loop is empty.
-double CpuUntilNextPaint(QWidget* view, const std::function<void()>& action) {
-    PaintClockApplication* const app = App();
-    app->watched = view;
-    app->clock.start();
-    app->paints = 0;
-    const double cpu = CpuMs();
-    action();
-    while (app->paints == 0 && app->clock.elapsed() < 5000)
-        QApplication::processEvents();
-    QApplication::processEvents();
-    const double used = CpuMs() - cpu;
-    app->watched = nullptr;
-    return used;
-}
 
 void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(widget, &release);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// One of the two editors compared: how it is made and how it opens a file.
-struct Contender {
-    const char* name;
-    std::function<std::unique_ptr<QsciScintilla>()> make;
-    std::function<void(QsciScintilla&, const QString& path)> open;
-};
-
-std::unique_ptr<QsciScintilla> Shown(std::unique_ptr<QsciScintilla> editor) {
-    editor->resize(800, 600);
-    editor->show();
-    // Until the empty editor is exposed and painted.
-    UntilPainted(editor->viewport(), [] {});
-    return editor;
-}
-
-Contender Ours() {
-    return {"ours",
-            [] {
-                return std::unique_ptr<QsciScintilla>(
-                    new ScriptEditor(ScriptEditor::AiScriptSettings()));
-            },
-            [](QsciScintilla& editor, const QString& path) {
-                static_cast<ScriptEditor&>(editor).loadFileBytes(
-                    velmo::ReadFileBytes(QFile::encodeName(path).toStdString()));
-            }};
-}
-
-// A plain editor as a program of a few lines would set it up: bytes in,
-// the text font, nothing else.
-Contender Bare() {
-    return {"bare QScintilla",
-            [] {
-                auto editor = std::make_unique<QsciScintilla>();
-                editor->setUtf8(false);
-                editor->setFont(velmo::ScriptTextFont());
-                return editor;
-            },
-            [](QsciScintilla& editor, const QString& path) {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    std::abort();
-                const QByteArray bytes = file.readAll();
-                editor.SendScintilla(Sci::SCI_SETTEXT, static_cast<uintptr_t>(0),
-                                     bytes.constData());
-                editor.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-            }};
 }
 
 struct OpenFigures {
@@ -189,7 +43,7 @@ void OpenAndJumpToTheEnd(const QString& path, int lines, double megabytes) {
     OpenFigures figures[2];
     for (int round = 0; round < Rounds; ++round) {
         for (int c = 0; c < 2; ++c) {
-            std::unique_ptr<QsciScintilla> editor = Shown(contenders[c].make());
+            std::unique_ptr<QsciScintilla> editor = Shown(contenders[c]);
             QWidget* const view = editor->viewport();
             const Timing open = UntilPainted(view, [&] { contenders[c].open(*editor, path); });
             const Timing end = UntilPainted(
@@ -217,7 +71,7 @@ void TypingCost(const QString& path, int lines) {
     const Contender contenders[] = {Ours(), Bare()};
     double figures[2][2]{};
     for (int c = 0; c < 2; ++c) {
-        std::unique_ptr<QsciScintilla> editor = Shown(contenders[c].make());
+        std::unique_ptr<QsciScintilla> editor = Shown(contenders[c]);
         QWidget* const view = editor->viewport();
         UntilPainted(view, [&] { contenders[c].open(*editor, path); });
         editor->setFocus();
@@ -252,12 +106,8 @@ int main(int argc, char** argv) {
     const std::string script =
         velmo::bench::FirstLines(velmo::bench::GenerateScript(std::size_t(lines) * 200), lines);
     const QString path = QDir(folder.path()).filePath(QStringLiteral("long.ai"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(script.data(), qint64(script.size())) != qint64(script.size()))
-            return 1;
-    }
+    if (!WriteFile(path, script))
+        return 1;
     OpenAndJumpToTheEnd(path, lines, script.size() / 1e6);
     TypingCost(path, lines);
     return 0;

@@ -293,9 +293,14 @@ CompletionList::CaretLine CompletionList::caretLine() const {
                                               static_cast<unsigned long>(result.line));
     const long lineEnd = editor_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION,
                                                 static_cast<unsigned long>(result.line));
-    const char* data = static_cast<const char*>(
-        editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
-    result.text.assign(data + result.lineStart, std::size_t(lineEnd - result.lineStart));
+    // A pointer to the line alone: one to the whole text would move the
+    // document's gap from the caret to the end of the text.
+    if (lineEnd > result.lineStart) {
+        const char* data = reinterpret_cast<const char*>(editor_->SendScintilla(
+            QsciScintilla::SCI_GETRANGEPOINTER, static_cast<unsigned long>(result.lineStart),
+            lineEnd - result.lineStart));
+        result.text.assign(data, std::size_t(lineEnd - result.lineStart));
+    }
     const long virtualSpace =
         editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
     result.caret = std::size_t(position - result.lineStart + virtualSpace);

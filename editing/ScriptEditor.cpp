@@ -4,6 +4,8 @@
 #include "editing/ScriptLexer.h"
 #include "editing/WordChars.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -14,13 +16,96 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
 constexpr int kRightMarginColumn = 80;
 constexpr int kScrollColumns = 256;
 
+// How changes reach the editor, and why so.
+//
+// QScintilla's Qt layer, on every notice after an insertion or a deletion
+// (SC_MOD_INSERTTEXT, SC_MOD_DELETETEXT), turns the change's byte position
+// into a character offset for an accessibility event by counting the
+// characters from the start of the document, and on every repaint it does
+// the same for the caret whenever an accessible object of its own exists for
+// the widget (Qt makes one the first time it asks, on show). Both run whether
+// or not anything listens, so each key cost time growing with the text
+// before the caret. The library looks at no notice other than those two.
+//
+// So the editor takes only the notices sent before a change (and changes of
+// style, which the lexer watches, and of line marks, which the gutter
+// paints): the lexer needs no others, and the editor
+// reports each change itself once it is made ("settles" it). A notice before
+// a change tells its kind, position and length; the document's length tells
+// when the change is made; the line count then tells how many lines it
+// added. A change is settled at the first of: the next notice before a
+// change, the end of every event the widget or its viewport handles, the end
+// of each editing operation of this class (undo, redo, paste, cut, the
+// operations of runEditCommand and replaceBytes), the lexer's colouring, and
+// a zero-time timer for anything else. So `changed` has fired when an
+// operation or an event returns, in the order of the changes, once each.
+//
+// The mask must hold no flag bit either (SC_PERFORMED_*, SC_STARTACTION, the
+// undo-step bits): Scintilla passes a notice when any of its bits is in the
+// mask, which would let the notices after a change back in.
+//
+// While no assistive technology is active, the editors answer accessibility
+// queries with a plain interface, so the library's own object, and its count
+// at each repaint, is never made. When one becomes active, the plain
+// interfaces go and the notices after a change come back: a screen reader
+// gets what the library gives it, at the library's cost.
+constexpr unsigned long kBeforeChangeNotices =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE |
+    QsciScintillaBase::SC_MOD_CHANGESTYLE | QsciScintillaBase::SC_MOD_CHANGEMARKER;
+constexpr unsigned long kAfterChangeNotices =
+    QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+
+std::set<ScriptEditor*>& LiveEditors() {
+    static std::set<ScriptEditor*> editors;
+    return editors;
+}
+
+// Whether an assistive technology is active: as the platform says, or as it
+// last told the observers (a platform may tell them before it answers so).
+bool readerActive = false;
+
+bool ReaderActive() {
+    return readerActive || QAccessible::isActive();
+}
+
+// Asked before the library's factory (the last one installed is asked first,
+// and for the most derived class first).
+QAccessibleInterface* PlainEditorInterface(const QString&, QObject* object) {
+    if (ReaderActive())
+        return nullptr;
+    auto* const editor = qobject_cast<ScriptEditor*>(object);
+    return editor ? new QAccessibleWidget(editor, QAccessible::EditableText) : nullptr;
+}
+
 } // namespace
+
+class ReaderWatch : public QAccessible::ActivationObserver {
+public:
+    static void InstallOnce() {
+        static ReaderWatch watch;
+        static const bool installed = [] {
+            QAccessible::installFactory(PlainEditorInterface);
+            QAccessible::installActivationObserver(&watch);
+            return true;
+        }();
+        (void)installed;
+    }
+
+    void accessibilityActiveChanged(bool active) override {
+        readerActive = active;
+        if (!active)
+            return;
+        for (ScriptEditor* editor : LiveEditors())
+            editor->useLibraryAccessibility();
+    }
+};
 
 // The line numbers, painted beside the text: zero-padded in the AI-script
 // editor, plain in a fixed gutter in the level-script editor. The numbers sit
@@ -78,19 +163,21 @@ private:
 };
 
 // Programmatic changes send no modification notices at all: QScintilla's
-// own handling of a notice counts the characters from the start of the
+// own handling of a notice may count the characters from the start of the
 // document to the change, so appending line after line would cost time
 // growing with the square of the text. Each such change tells the lexer
-// which lines it replaces instead.
+// which lines it replaces instead. A change of the user's made before is
+// reported first.
 class ScriptEditor::QuietScope {
 public:
-    explicit QuietScope(ScriptEditor& editor)
-        : editor_(editor), mask_(editor.SendScintilla(SCI_GETMODEVENTMASK)) {
+    explicit QuietScope(ScriptEditor& editor) : editor_(editor) {
+        editor_.settleChanges();
+        editor_.pending_.reset();
         ++editor_.quiet_;
         editor_.SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     }
     ~QuietScope() {
-        editor_.SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask_));
+        editor_.SendScintilla(SCI_SETMODEVENTMASK, editor_.noticeMask_);
         --editor_.quiet_;
     }
     QuietScope(const QuietScope&) = delete;
@@ -98,7 +185,22 @@ public:
 
 private:
     ScriptEditor& editor_;
-    long mask_;
+};
+
+// An operation or an event of the editor, at whose end the changes it made
+// are reported. A change made inside one needs no timer.
+class ScriptEditor::SettlingScope {
+public:
+    explicit SettlingScope(ScriptEditor& editor) : editor_(editor) { ++editor_.settlingDepth_; }
+    ~SettlingScope() {
+        --editor_.settlingDepth_;
+        editor_.settleChanges();
+    }
+    SettlingScope(const SettlingScope&) = delete;
+    SettlingScope& operator=(const SettlingScope&) = delete;
+
+private:
+    ScriptEditor& editor_;
 };
 
 ScriptEditor::Settings ScriptEditor::AiScriptSettings() {
@@ -141,11 +243,27 @@ QString ScriptEditor::LineNumberText(int number, int paddedDigits) {
 
 ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
     : QsciScintilla(parent), settings_(settings) {
+    // Before any text comes in: the first notice after a change would make
+    // the library's accessible object already.
+    ReaderWatch::InstallOnce();
+    LiveEditors().insert(this);
+    noticeMask_ = kBeforeChangeNotices | (ReaderActive() ? kAfterChangeNotices : 0);
+    SendScintilla(SCI_SETMODEVENTMASK, noticeMask_);
+    settleTimer_.setSingleShot(true);
+    settleTimer_.setInterval(0);
+    connect(&settleTimer_, &QTimer::timeout, this, &ScriptEditor::settleChanges);
+
     setUtf8(false);
     // Both editors colour the script language with the one shared scheme;
     // each needs a lexer of its own.
     lexer_ = new velmo::ScriptLexer(this);
     setLexer(lexer_);
+    lexer_->setBeforeColouring([this] { settleChanges(); });
+    connect(lexer_, &velmo::ScriptLexer::slowLongLine, this, [this](long line, long length) {
+        emit statusNote(QStringLiteral("Line %1 is too long to edit quickly (%2 bytes)")
+                            .arg(line + 1)
+                            .arg(length));
+    });
     SendScintilla(SCI_SETWORDCHARS, 0UL, velmo::WordChars().c_str());
 
     // Scintilla's own margins are not used: the gutter widget draws the numbers.
@@ -179,7 +297,14 @@ ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptEditor::onModified);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { gutter_->update(); });
+    // The numbers shown change when the view scrolls or zooms, and when lines
+    // come or go (updateGutter); painting them at every key would cost more
+    // than the key.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & SC_UPDATE_V_SCROLL)
+            gutter_->update();
+    });
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] { updateGutter(); });
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
         QToolTip::showText(QCursor::pos(), QStringLiteral("Line %1").arg(value + 1), this);
     });
@@ -187,7 +312,19 @@ ScriptEditor::ScriptEditor(const Settings& settings, QWidget* parent)
     updateGutter();
 }
 
-ScriptEditor::~ScriptEditor() = default;
+ScriptEditor::~ScriptEditor() {
+    LiveEditors().erase(this);
+}
+
+void ScriptEditor::useLibraryAccessibility() {
+    // The plain interface goes; the next query makes the library's own.
+    if (QAccessibleInterface* current = QAccessible::queryAccessibleInterface(this);
+        current && !current->textInterface())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    noticeMask_ = kBeforeChangeNotices | kAfterChangeNotices;
+    if (quiet_ == 0)
+        SendScintilla(SCI_SETMODEVENTMASK, noticeMask_);
+}
 
 // ---------------------------------------------------------------- gutter
 
@@ -235,8 +372,24 @@ std::string ScriptEditor::fileBytes() const {
 std::string_view ScriptEditor::lineText(int line) const {
     const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
-    const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return std::string_view(data + start, std::size_t(end - start));
+    if (end <= start)
+        return {};
+    // The document keeps a gap where it was last edited, usually at the
+    // caret. A pointer to the whole text (SCI_GETCHARACTERPOINTER) moves the
+    // gap to the end of the document, which costs time growing with the text
+    // after the caret at every key; a pointer to the line moves it at most
+    // to the line's start. Lines read one after another stay valid: once the
+    // gap is at a line start, no whole line spans it.
+    const char* data = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return std::string_view(data, std::size_t(end - start));
+}
+
+bool ScriptEditor::lineEndsInBlank(int line) const {
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    return end > start &&
+           velmo::IsBlank(char(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(end - 1))));
 }
 
 std::function<std::string_view(int)> ScriptEditor::lineSource() const {
@@ -270,7 +423,13 @@ void ScriptEditor::setDocumentBytes(const QByteArray& text) {
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_GOTOPOS, 0UL);
+    // The caret to the start and the view to the top, without the caret's
+    // scrolling into view that GOTOPOS does: that lays out the first line
+    // before it is coloured, and a line of megabytes takes seconds to lay
+    // out.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
     touchedFirst_ = touchedLast_ = -1;
     noLines_ = text.isEmpty();
     updateGutter();
@@ -337,6 +496,7 @@ void ScriptEditor::replaceSelectionText(const QByteArray& text) {
 }
 
 void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
+    SettlingScope settling(*this);
     ++verbatim_;
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), to);
@@ -357,6 +517,26 @@ void ScriptEditor::removeSelectedText() {
     runEditCommand([this] { QsciScintilla::removeSelectedText(); }, true);
 }
 
+void ScriptEditor::undo() {
+    SettlingScope settling(*this);
+    QsciScintilla::undo();
+}
+
+void ScriptEditor::redo() {
+    SettlingScope settling(*this);
+    QsciScintilla::redo();
+}
+
+void ScriptEditor::insert(const QString& text) {
+    SettlingScope settling(*this);
+    QsciScintilla::insert(text);
+}
+
+void ScriptEditor::replaceSelectedText(const QString& text) {
+    SettlingScope settling(*this);
+    QsciScintilla::replaceSelectedText(text);
+}
+
 // ---------------------------------------------------------------- caret
 
 long ScriptEditor::caretPosition() const {
@@ -371,9 +551,17 @@ int ScriptEditor::caretLine() const {
     return int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(caretPosition())));
 }
 
+int ScriptEditor::columnOf(long position) const {
+    // Counted here from the line's bytes: the library counts its columns a
+    // byte at a time through the document, far slower on a line of
+    // megabytes, where every key may ask.
+    const int line = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    return velmo::ColumnAt(lineText(line), std::size_t(position - start));
+}
+
 int ScriptEditor::caretColumn() const {
-    return int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(caretPosition()))) +
-           caretVirtualSpace();
+    return columnOf(caretPosition()) + caretVirtualSpace();
 }
 
 void ScriptEditor::setCaretPosition(long position, int virtualSpace, bool keepAnchor) {
@@ -394,14 +582,13 @@ void ScriptEditor::setCaretPosition(long position, int virtualSpace, bool keepAn
 }
 
 ScriptEditor::Place ScriptEditor::placeAt(int line, int column) const {
-    const long position =
-        SendScintilla(SCI_FINDCOLUMN, static_cast<unsigned long>(line), long(column));
-    const int reached = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(position)));
+    const std::string_view text = lineText(line);
+    const std::size_t offset = velmo::OffsetAtColumn(text, column);
+    const long position = SendScintilla(SCI_POSITIONFROMLINE, line) + long(offset);
     // Only a caret at the line end stands in virtual space; a column inside
     // a tab puts it before the tab.
-    const bool atLineEnd =
-        position == SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    return {position, atLineEnd ? std::max(0, column - reached) : 0};
+    const bool atLineEnd = offset == text.size();
+    return {position, atLineEnd ? std::max(0, column - velmo::ColumnAt(text, offset)) : 0};
 }
 
 void ScriptEditor::setCaret(int line, int column) {
@@ -446,31 +633,79 @@ void ScriptEditor::insertAtCaret(const QByteArray& text) {
 
 // ---------------------------------------------------------------- change tracking
 
-void ScriptEditor::onModified(int position, int type, const char*, int, int linesAdded, int, int,
-                              int, int, int) {
+void ScriptEditor::onModified(int position, int type, const char*, int length, int, int, int, int,
+                              int, int) {
     // The gutter draws the line marks: it learns of new ones by painting.
     if (type & SC_MOD_CHANGEMARKER)
         gutter_->update();
-    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    if (type & kAfterChangeNotices) {
+        // Only while an assistive technology is active: the change is made.
+        settleChanges();
         return;
+    }
+    if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    // The change told before this one is made by now.
+    settleChanges();
     if (quiet_ > 0)
         return;
-    if (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
+    const bool insertion = type & SC_MOD_BEFOREINSERT;
+    PendingChange pending;
+    pending.change.insertion = insertion;
+    pending.change.performed = type & (SC_PERFORMED_USER | SC_PERFORMED_UNDO | SC_PERFORMED_REDO);
+    pending.change.position = position;
+    pending.change.length = length;
+    pending.linesBefore = SendScintilla(SCI_GETLINECOUNT);
+    pending.lengthAfter = SendScintilla(SCI_GETLENGTH) + (insertion ? length : -length);
+    pending.touchesLines =
+        settings_.trimTrailingBlanks && (type & SC_PERFORMED_USER) && verbatim_ == 0;
+    pending_ = pending;
+    if (settlingDepth_ == 0 && !settleTimer_.isActive())
+        settleTimer_.start();
+}
+
+void ScriptEditor::settleChanges() {
+    // Not between a notice and its change (a request for styles or a paint
+    // from inside the library), and each change once.
+    if (!pending_ || settling_ || SendScintilla(SCI_GETLENGTH) != pending_->lengthAfter)
+        return;
+    const PendingChange pending = *pending_;
+    pending_.reset();
+    settling_ = true;
+    Change change = pending.change;
+    change.linesAdded = SendScintilla(SCI_GETLINECOUNT) - pending.linesBefore;
+    if (change.performed & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) {
         touchedFirst_ = touchedLast_ = -1;
-    } else if (settings_.trimTrailingBlanks && (type & SC_PERFORMED_USER) && verbatim_ == 0) {
+    } else if (pending.touchesLines) {
         const int line =
-            int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
-        const int last = line + std::max(0, linesAdded);
+            int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(change.position)));
+        const int last = line + int(std::max(0L, change.linesAdded));
         touchedFirst_ = touchedFirst_ < 0 ? line : std::min(touchedFirst_, line);
         touchedLast_ = std::max(touchedLast_, last);
     }
     noLines_ = false;
-    if (linesAdded != 0)
+    if (change.linesAdded != 0)
         updateGutter();
+    settling_ = false;
+    emit changeMade(change);
     emit changed();
 }
 
+bool ScriptEditor::event(QEvent* event) {
+    // The editor is gone once a deferred delete is handled.
+    if (event->type() == QEvent::DeferredDelete)
+        return QsciScintilla::event(event);
+    SettlingScope settling(*this);
+    return QsciScintilla::event(event);
+}
+
+bool ScriptEditor::viewportEvent(QEvent* event) {
+    SettlingScope settling(*this);
+    return QsciScintilla::viewportEvent(event);
+}
+
 void ScriptEditor::runEditCommand(const std::function<void()>& command, bool group) {
+    SettlingScope settling(*this);
     if (!settings_.trimTrailingBlanks) {
         command();
         return;
@@ -478,6 +713,8 @@ void ScriptEditor::runEditCommand(const std::function<void()>& command, bool gro
     if (group)
         SendScintilla(SCI_BEGINUNDOACTION);
     command();
+    // The lines to trim include those of the command's last change.
+    settleChanges();
     trimTouchedLines();
     if (group)
         SendScintilla(SCI_ENDUNDOACTION);
@@ -490,6 +727,13 @@ void ScriptEditor::trimTouchedLines() {
     const int first = std::min(touchedFirst_, lines - 1);
     const int last = std::min(touchedLast_, lines - 1);
     touchedFirst_ = touchedLast_ = -1;
+    // Columns cost time growing with the line: none are counted when no
+    // line has blanks to trim.
+    bool blanksAtAnEnd = false;
+    for (int line = first; line <= last && !blanksAtAnEnd; ++line)
+        blanksAtAnEnd = lineEndsInBlank(line);
+    if (!blanksAtAnEnd)
+        return;
 
     // The caret and the anchor keep their lines and columns; trimming only
     // turns the blanks they stood in or after into virtual space.
@@ -500,8 +744,8 @@ void ScriptEditor::trimTouchedLines() {
     int caretColumnNumber = caretColumn();
     const int anchorLine =
         int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(anchor)));
-    const int anchorColumn = int(SendScintilla(SCI_GETCOLUMN, static_cast<unsigned long>(anchor)) +
-                                 SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0UL));
+    const int anchorColumn =
+        columnOf(anchor) + int(SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0UL));
     bool trimmed = false;
 
     for (int line = last; line >= first; --line) {
@@ -603,11 +847,8 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
     bool group = false;
     if (settings_.trimTrailingBlanks) {
         group = TextMayLeaveTrailingBlanks(event);
-        if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' ')) {
-            const std::string_view line = lineText(caretLine());
-            group = !SendScintilla(SCI_GETSELECTIONEMPTY) ||
-                    (!line.empty() && velmo::IsBlank(line.back()));
-        }
+        if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' '))
+            group = !SendScintilla(SCI_GETSELECTIONEMPTY) || lineEndsInBlank(caretLine());
     }
     runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
 }

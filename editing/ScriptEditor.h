@@ -6,8 +6,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,20 @@ public:
     void cut() override;
     void paste() override;
     void removeSelectedText() override;
+    // Undo and redo, and the library's other editing slots, report their
+    // changes before they return.
+    void undo() override;
+    void redo() override;
+    void insert(const QString& text) override;
+    void replaceSelectedText(const QString& text) override;
+
+    // Reports the last change to the text once it is made: the trimming
+    // record, the gutter and `changed` follow it. The editor calls it after
+    // each of its own operations and at the end of every event it handles;
+    // code that changes the text through SendScintilla directly may call it
+    // for `changed` to fire at once (otherwise it fires when control returns
+    // to the event loop).
+    void settleChanges();
 
     // The whole document, every byte as stored.
     QByteArray bytes() const;
@@ -128,7 +144,22 @@ public:
     // The text of a gutter entry for line number `number` (1-based).
     static QString LineNumberText(int number, int paddedDigits);
 
+    // A change of the text as the editor reports it: `length` bytes
+    // inserted or deleted at `position`, leaving `linesAdded` lines more
+    // (fewer when negative); `performed` holds the SC_PERFORMED_* flag of
+    // the user, undo or redo.
+    struct Change {
+        bool insertion = false;
+        int performed = 0;
+        long position = 0;
+        long length = 0;
+        long linesAdded = 0;
+        bool operator==(const Change&) const = default;
+    };
+
 signals:
+    // Each change that fires `changed`, told just before it.
+    void changeMade(const ScriptEditor::Change& change);
     // Fires after every change that the editor records for undo: typing,
     // deleting, pasting, drag and drop, undo, redo and replaceSelectionText;
     // never for loading, clearing or adding lines.
@@ -137,6 +168,9 @@ signals:
     // which `changed` does not report; the editor's notices are still off,
     // so a receiver must not change the text.
     void replaced();
+    // A note for the status bar about this editor's text (a line too long to
+    // be edited quickly).
+    void statusNote(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -145,16 +179,25 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class LineNumberGutter;
+    friend class ReaderWatch;
 
     // Programmatic changes (load, clear, add line) run inside this guard:
     // they neither fire `changed` nor count as edited lines.
     class QuietScope;
+    // Editing operations and events run inside this guard: the changes they
+    // make are reported when they return.
+    class SettlingScope;
 
     void onModified(int position, int type, const char* text, int length, int linesAdded, int line,
                     int, int, int, int);
+    // An assistive technology has become active: the library's own
+    // accessibility, with the notices it needs, takes over.
+    void useLibraryAccessibility();
     void setDocumentBytes(const QByteArray& bytes);
     void updateGutter();
 
@@ -177,12 +220,16 @@ private:
 
     // A line's bytes without its line end, valid until the text changes.
     std::string_view lineText(int line) const;
+    // Whether `line` has a blank as its last byte before the line end.
+    bool lineEndsInBlank(int line) const;
     // The lines as the rules read them.
     std::function<std::string_view(int line)> lineSource() const;
     // Replaces bytes of `line` and puts the caret where the edit says.
     void applyLineEdit(int line, const velmo::LineEdit& edit);
     void insertAtCaret(const QByteArray& text);
     int caretVirtualSpace() const;
+    // The column of `position` in its line, virtual space not included.
+    int columnOf(long position) const;
     long caretPosition() const;
     void setCaretPosition(long position, int virtualSpace, bool keepAnchor);
     // Where (line, column) is: a position and the virtual space beyond it.
@@ -206,4 +253,21 @@ private:
     bool noLines_ = true;
     int touchedFirst_ = -1;
     int touchedLast_ = -1;
+
+    // The notices the editor takes: those before a change, and those after
+    // one only while an assistive technology needs them.
+    unsigned long noticeMask_ = 0;
+    // A change told by the notice before it, not reported yet.
+    struct PendingChange {
+        Change change;
+        long linesBefore = 0;
+        long lengthAfter = 0;      // the document's length once it is made
+        bool touchesLines = false; // its lines are recorded for trimming
+    };
+    std::optional<PendingChange> pending_;
+    bool settling_ = false;
+    int settlingDepth_ = 0;
+    // Reports a change made outside every operation and event of the
+    // editor (through SendScintilla from elsewhere).
+    QTimer settleTimer_;
 };

@@ -1,6 +1,7 @@
 #include "editing/ScriptLexer.h"
 
 #include "core/Lines.h"
+#include "editing/TwinStyles.h"
 #include "editing/WordChars.h"
 
 #include <QEvent>
@@ -61,6 +62,8 @@ const char* ScriptLexer::language() const {
 }
 
 QString ScriptLexer::description(int style) const {
+    // A twin is described as its style, so that the editor sets it up too.
+    style = BaseStyle(style);
     switch (style) {
     case static_cast<int>(StyleId::Default):
         return QStringLiteral("Default");
@@ -93,18 +96,21 @@ QColor ScriptLexer::colour(const SchemeColour& colour) const {
 }
 
 QColor ScriptLexer::defaultColor(int style) const {
+    style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultColor(style);
     return colour(scheme_.style(static_cast<StyleId>(style)).foreground);
 }
 
 QColor ScriptLexer::defaultPaper(int style) const {
+    style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultPaper(style);
     return colour(scheme_.style(static_cast<StyleId>(style)).background);
 }
 
 QFont ScriptLexer::defaultFont(int style) const {
+    style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultFont(style);
     const SchemeStyle& scheme = scheme_.style(static_cast<StyleId>(style));
@@ -123,6 +129,10 @@ const char* ScriptLexer::wordCharacters() const {
     return WordChars().c_str();
 }
 
+int ScriptLexer::StyleAt(const QsciScintilla& editor, long position) {
+    return BaseStyle(static_cast<int>(Send(&editor, Sci::SCI_GETSTYLEAT, position)));
+}
+
 void ScriptLexer::setEditor(QsciScintilla* editor) {
     if (QsciScintilla* previous = this->editor()) {
         disconnect(previous, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptLexer::documentChanged);
@@ -132,6 +142,7 @@ void ScriptLexer::setEditor(QsciScintilla* editor) {
     lines_.reset(editor ? Send(editor, Sci::SCI_GETLINECOUNT) : 1);
     coming_.reset();
     expectedLength_ = editor ? Send(editor, Sci::SCI_GETLENGTH) : 0;
+    slowLineTold_ = -1;
     if (editor) {
         connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, &ScriptLexer::documentChanged);
         editor->viewport()->installEventFilter(this);
@@ -179,6 +190,7 @@ void ScriptLexer::documentChanged(int position, int type, const char*, int lengt
 }
 
 void ScriptLexer::linesReplacing(long first, long last, long lengthAfter) {
+    slowLineTold_ = -1;
     if (editor())
         changeComing(first, last, lengthAfter);
 }
@@ -226,6 +238,7 @@ void ScriptLexer::keepInStep() {
     lines_.reset(Send(editor(), Sci::SCI_GETLINECOUNT));
     coming_.reset();
     expectedLength_ = Send(editor(), Sci::SCI_GETLENGTH);
+    slowLineTold_ = -1;
 }
 
 const char* ScriptLexer::textAt(long from, long to) {
@@ -252,6 +265,8 @@ void ScriptLexer::styleText(int start, int end) {
     QsciScintilla* const ed = editor();
     if (!ed)
         return;
+    if (beforeColouring_)
+        beforeColouring_();
     keepInStep();
     long first = Send(ed, Sci::SCI_LINEFROMPOSITION, start);
     const long last = Send(ed, Sci::SCI_LINEFROMPOSITION, end);
@@ -310,6 +325,8 @@ void ScriptLexer::colourLines(long first, long last) {
         for (const Token& token : tokens_)
             std::memset(styles_.data() + base + token.start, static_cast<int>(token.style),
                         token.length);
+        if (line.size() > TwinLineLength)
+            cutLongLine(step->line, line, styles_.data() + base);
         if (styles_.size() >= StylePiece)
             flushStyles();
         next = step->line + 1;
@@ -321,6 +338,18 @@ void ScriptLexer::colourLines(long first, long last) {
     if (Send(editor(), Sci::SCI_GETENDSTYLED) != passed)
         startStyling(static_cast<int>(passed));
     styling_ = false;
+}
+
+void ScriptLexer::cutLongLine(long line, std::string_view text, char* styles) {
+    QsciScintilla* const ed = editor();
+    if (Send(ed, Sci::SCI_GETPOSITIONCACHE) < static_cast<long>(LongLineCacheEntries))
+        Send(ed, Sci::SCI_SETPOSITIONCACHE, static_cast<long>(LongLineCacheEntries));
+    if (TwinPiecesRepeat(text, std::string_view(styles, text.size()), LongLineCacheEntries)) {
+        CutIntoTwinPieces(text, styles);
+    } else if (text.size() >= SlowLineLength && line != slowLineTold_) {
+        slowLineTold_ = line;
+        emit slowLongLine(line, static_cast<long>(text.size()));
+    }
 }
 
 long ScriptLexer::firstWaitingLine() const {

@@ -9,8 +9,10 @@
 #include <Qsci/qscilexercustom.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo {
@@ -44,6 +46,10 @@ QFont ScriptTextFont();
 // replaces; how many lines it adds, the editor's line count tells once the
 // change is made, which the lexer reads at the next notice or request. So
 // the lexer needs none of the notices sent after a change.
+//
+// Lines longer than TwinLineLength whose pieces repeat get twin styles (see
+// editing/TwinStyles.h): read a style from the editor through StyleAt(),
+// which maps twins back.
 class ScriptLexer : public QsciLexerCustom {
     Q_OBJECT
 
@@ -84,6 +90,19 @@ public:
     // How many lines this lexer has tokenized so far; for measurements.
     std::uint64_t tokenizedLines() const { return tokenizedLines_; }
 
+    // The style of the byte at `position` of `editor`, twins mapped back.
+    static int StyleAt(const QsciScintilla& editor, long position);
+
+    // Runs before every colouring request: the editor reports a change it
+    // has made but not reported yet.
+    void setBeforeColouring(std::function<void()> hook) { beforeColouring_ = std::move(hook); }
+
+signals:
+    // The line `line` of `length` bytes is so long and its pieces repeat so
+    // little that each change of it takes a second or more to lay out. Told
+    // once for a line, again after the whole text is replaced.
+    void slowLongLine(long line, long length);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -113,6 +132,10 @@ private:
     // Makes the end states of the lines above `line` known.
     void followRangeStateTo(long line);
 
+    // Gives the styles of a long line twins where that lets the editor lay
+    // it out from its cache, and tells of it otherwise.
+    void cutLongLine(long line, std::string_view text, char* styles);
+
     long lineStart(long line) const;
     void flushStyles();
     // The bytes of [from, to) of the document, fetched in large pieces.
@@ -141,6 +164,8 @@ private:
     mutable long expectedLength_ = 0;
 
     bool styling_ = false; // this lexer is setting styles
+    std::function<void()> beforeColouring_;
+    long slowLineTold_ = -1;
 
     std::uint64_t tokenizedLines_ = 0;
     std::vector<Token> tokens_;

@@ -49,8 +49,7 @@ bool ColoursMatch(ScriptEditor& editor) {
     const QByteArray text = editor.bytes();
     const velmo::test::Colouring expected = velmo::test::FreshColouring(text);
     for (qsizetype at = 0; at < text.size(); ++at)
-        if (editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(at)) !=
-            expected.styles[at]) {
+        if (velmo::ScriptLexer::StyleAt(editor, long(at)) != expected.styles[at]) {
             qWarning("byte %lld has the wrong colour", static_cast<long long>(at));
             return false;
         }
@@ -428,8 +427,7 @@ private slots:
                 QByteArray result;
                 const long length = editor.SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
                 for (long at = 0; at < length; ++at)
-                    result += char(editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT,
-                                                        static_cast<unsigned long>(at)));
+                    result += char(velmo::ScriptLexer::StyleAt(editor, at));
                 return result;
             };
             // Each of these short texts is in view as a whole.
@@ -450,6 +448,56 @@ private slots:
         QCOMPARE(left_->caretLine(), 0);
         QCOMPARE(left_->caretColumn(), 0);
         QCOMPARE(left_->lineList(), (std::vector<std::string>{"one", "two", ""}));
+    }
+
+    // Loading shows the text from its top-left corner, wherever the view
+    // stood before.
+    void loadingShowsTheTop() {
+        QTemporaryDir folder;
+        QByteArray many;
+        for (int i = 0; i < 300; ++i)
+            many += QByteArray(200, 'a' + i % 26) + "\r\n";
+        WriteAll(folder.filePath("many.ai"), many);
+        for (ScriptEditor* e : {left_, right_}) {
+            Load(*e, folder.filePath("many.ai"));
+            e->setCaret(250, 190);
+            QVERIFY(e->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE) > 0);
+            QVERIFY(e->SendScintilla(QsciScintilla::SCI_GETXOFFSET) > 0);
+            Load(*e, folder.filePath("many.ai"));
+            e->viewport()->repaint();
+            QCOMPARE(e->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0L);
+            QCOMPARE(e->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0L);
+            QCOMPARE(e->caretLine(), 0);
+            QCOMPARE(e->caretColumn(), 0);
+            QVERIFY(!e->hasSelectedText());
+        }
+    }
+
+    // A line of megabytes whose words never repeat takes seconds to lay out
+    // after each change: the editor says so once, for the status bar.
+    void slowLongLineGetsANote() {
+        QByteArray line;
+        quint32 seed = 11;
+        while (line.size() < 1100 * 1024) {
+            seed = seed * 1103515245 + 12345;
+            line += QByteArray::number(seed, 36) + ' ';
+        }
+        ScriptEditor e(ScriptEditor::AiScriptSettings());
+        QSignalSpy notes(&e, &ScriptEditor::statusNote);
+        const QByteArray script = "player\r\n" + line + "\r\n}";
+        e.loadFileBytes(std::string_view(script.constData(), std::size_t(script.size())));
+        e.SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+        QCOMPARE(notes.count(), 1);
+        QCOMPARE(notes.at(0).at(0).toString(),
+                 QStringLiteral("Line 2 is too long to edit quickly (%1 bytes)").arg(line.size()));
+        e.SendScintilla(QsciScintilla::SCI_INSERTTEXT, 10UL, "x");
+        e.SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+        QCOMPARE(notes.count(), 1);
+        // Words that repeat are laid out from the cache: no note.
+        const QByteArray repeating = QByteArray("trigger alarm { wait 5 } ").repeated(50000);
+        e.loadFileBytes(std::string_view(repeating.constData(), std::size_t(repeating.size())));
+        e.SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+        QCOMPARE(notes.count(), 1);
     }
 
     void loadFailureKeepsTheText() {

@@ -1,4 +1,5 @@
 #include "editing/ScriptLexer.h"
+#include "editing/TwinStyles.h"
 #include "tests/editing/FreshColouring.h"
 
 #include <QRandomGenerator>
@@ -80,7 +81,7 @@ bool MatchesFreshColouring(Editor& editor, QString* fault, long first = 0, long 
     const long from = editor.positionOf(first);
     const long to = last + 1 < lineCount ? editor.positionOf(last + 1) : long(text.size());
     for (long position = from; position < to; ++position) {
-        const int style = static_cast<int>(Send(editor.widget, Sci::SCI_GETSTYLEAT, position));
+        const int style = ScriptLexer::StyleAt(editor.widget, position);
         if (style != expected.styles.at(position)) {
             const long line = Send(editor.widget, Sci::SCI_LINEFROMPOSITION, position);
             *fault = QString("line %1, column %2: style %3 instead of %4 in \"%5\"")
@@ -398,6 +399,80 @@ private slots:
         editor.lexer->colourWaitingLines();
         QVERIFY(!editor.lexer->hasWaitingLines());
         QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
+    }
+
+    // A long line whose words repeat is cut into pieces of twin styles,
+    // which look as their styles do; one whose words do not repeat keeps
+    // its styles. Read back, both have a fresh colouring's styles.
+    void longLinesGetTwinsThatLookTheSame() {
+        const QByteArray repeating =
+            "alertentity soldier_12 { wait 5 } // " + QByteArray("wait for the patrol ").repeated(400);
+        QByteArray unique = "trigger ";
+        for (quint32 seed = 3; unique.size() < 6000;) {
+            seed = seed * 1103515245 + 12345;
+            unique += QByteArray::number(seed >> 8, 36) + ' ';
+        }
+        Editor editor;
+        editor.setText("player\n{\n" + repeating + "\n" + unique + "\n}\n");
+        editor.styleAll();
+        QString fault;
+        QVERIFY2(MatchesFreshColouring(editor, &fault), qPrintable(fault));
+
+        auto twinsIn = [&](long line) {
+            QSet<int> twins;
+            for (long at = editor.positionOf(line); at < editor.positionOf(line + 1); ++at)
+                if (const long style = Send(editor.widget, Sci::SCI_GETSTYLEAT, at);
+                    style >= velmo::TwinOffset)
+                    twins.insert(int(style));
+            return twins;
+        };
+        const QSet<int> twins = twinsIn(2);
+        QVERIFY(!twins.isEmpty());
+        QVERIFY(twinsIn(3).isEmpty());
+        for (const int twin : twins) {
+            const int base = velmo::BaseStyle(twin);
+            QVERIFY(base < velmo::TwinOffset);
+            for (const unsigned int message :
+                 {Sci::SCI_STYLEGETFORE, Sci::SCI_STYLEGETBACK, Sci::SCI_STYLEGETWEIGHT,
+                  Sci::SCI_STYLEGETITALIC, Sci::SCI_STYLEGETUNDERLINE, Sci::SCI_STYLEGETSIZE,
+                  Sci::SCI_STYLEGETEOLFILLED})
+                QCOMPARE(Send(editor.widget, message, twin), Send(editor.widget, message, base));
+            QByteArray twinFont(256, '\0'), baseFont(256, '\0');
+            editor.widget.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(twin),
+                                        static_cast<void*>(twinFont.data()));
+            editor.widget.SendScintilla(Sci::SCI_STYLEGETFONT, static_cast<unsigned long>(base),
+                                        static_cast<void*>(baseFont.data()));
+            QCOMPARE(twinFont, baseFont);
+        }
+    }
+
+    // Edits in and around long lines of twins leave what a fresh colouring
+    // gives, read back through the twins.
+    void editsOfLongLinesMatchAFreshColouring() {
+        static const char* const pieces[] = {"}", "{", " ", "\n", "spawn", "// ", "x", "wait 5 "};
+        QRandomGenerator random(20250107);
+        Editor editor;
+        const QByteArray words = QByteArray("spawn wait 5 trigger alarm ").repeated(200);
+        editor.setText("player\n{\n" + words + "\n}\nsoldier1\n// " + words + "\n{\n" + words +
+                       "\n}\n");
+        editor.styleAll();
+        QVERIFY(Send(editor.widget, Sci::SCI_GETSTYLEAT, editor.positionOf(5, 40)) >=
+                velmo::TwinOffset);
+        QString fault;
+        for (int step = 0; step < 300; ++step) {
+            const long length = Send(editor.widget, Sci::SCI_GETLENGTH);
+            const long position = long(random.bounded(int(length) + 1));
+            const int action = random.bounded(4);
+            if (action < 2)
+                editor.insert(position, pieces[random.bounded(int(std::size(pieces)))]);
+            else if (action < 3)
+                editor.remove(position, std::min<long>(length - position, random.bounded(1, 40)));
+            else
+                editor.widget.undo();
+            editor.styleAll();
+            QVERIFY2(MatchesFreshColouring(editor, &fault),
+                     qPrintable(QString("step %1: %2").arg(step).arg(fault)));
+        }
     }
 
     void randomEditsMatchAFreshColouring_data() {
