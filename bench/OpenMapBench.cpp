@@ -283,6 +283,11 @@ int main(int argc, char** argv) {
                 median(&Run::command) / grep);
     std::printf("the window meanwhile (target: it answers within 50 ms throughout), median "
                 "(worst):\n");
+    std::printf("  each Open Map, the first one first: longest between turns (ping) in ms:");
+    std::printf(" %.1f (%.1f)", first.gap, first.ping);
+    for (const Run& run : runs)
+        std::printf(" %.1f (%.1f)", run.gap, run.ping);
+    std::printf("\n");
     std::printf("  longest between turns of the event loop: %.1f ms (%.1f)\n", median(&Run::gap),
                 worst(&Run::gap));
     if (first.ping >= 0)
