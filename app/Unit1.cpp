@@ -135,9 +135,7 @@ QPushButton* CommandButton(const QString& caption, const char* name, QWidget* pa
 // lists filled at the very end, then the submenus' entries.
 class OpenMapFrontEnd : public velmo::ScanFrontEnd {
 public:
-    // `beforeIdle` runs in the closing step, right before "Idle" shows.
-    OpenMapFrontEnd(TForm1& window, std::function<void()> beforeIdle)
-        : window_(window), beforeIdle_(std::move(beforeIdle)) {}
+    explicit OpenMapFrontEnd(TForm1& window) : window_(window) {}
 
     velmo::MapLines& LineList() override { return window_.Memo1; }
     std::vector<std::string>& TriggerList() override { return window_.ListBox1; }
@@ -158,13 +156,11 @@ public:
         velmo::PumpMessages();
         window_.setNameCompletions(window_.ListBox1, window_.ListBox2);
         velmo::PumpMessages();
-        beforeIdle_();
         window_.RzStatusPane3->setText(QStringLiteral("Idle"));
     }
 
 private:
     TForm1& window_;
-    std::function<void()> beforeIdle_;
 };
 
 } // namespace
@@ -446,9 +442,30 @@ void TForm1::emptyNameCompletions() {
 }
 
 void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
+    ++indexToken_;
+    indexReading_.reset();
+    applyMapEntities(std::move(entities));
+}
+
+void TForm1::applyMapEntities(std::optional<velmo::EntityIndex> entities) {
     mapEntities_ = std::move(entities);
     if (problemsView_)
         problemsView_->mapChanged();
+}
+
+void TForm1::entitiesRead(unsigned token) {
+    if (token != indexToken_ || !indexReading_)
+        return;
+    // Built by now: the index's thread has ended or is ending.
+    const std::unique_ptr<velmo::MapReading> reading = std::move(indexReading_);
+    try {
+        applyMapEntities(reading->TakeEntities());
+    } catch (...) {
+        // Told as the commands tell their failures.
+        applyMapEntities(std::nullopt);
+        const std::exception_ptr failure = std::current_exception();
+        velmo::RunCommand([&] { std::rethrow_exception(failure); });
+    }
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -609,10 +626,13 @@ void TForm1::scanMapFile(const QString& path) {
     // takes a while.
     velmo::MapLines earlierLines = std::move(Memo1);
     std::optional<velmo::EntityIndex> earlierEntities = std::move(mapEntities_);
+    std::unique_ptr<velmo::MapReading> earlierIndex = std::move(indexReading_);
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
     setMapEntities(std::nullopt);
+    const unsigned token = indexToken_;
+    bool scanned = false;
     velmo::RunCommand([&, this, path] {
         const std::string localPath = velmo::LocalPath(path);
         const velmo::OpenedFile file = velmo::OpenFileForReading(localPath);
@@ -622,41 +642,42 @@ void TForm1::scanMapFile(const QString& path) {
         // it was.
         const QString status = RzStatusPane3->text();
         RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
+        // The entity index, which only the checker and context completion
+        // use, is read once the scan has ended, on threads of its own, and
+        // comes on a later turn of the event loop, after "Idle".
+        const auto indexed = [this, token] {
+            QMetaObject::invokeMethod(
+                this, [this, token] { entitiesRead(token); }, Qt::QueuedConnection);
+        };
         velmo::MapReading reading;
         try {
             velmo::RunWhileAnswering([&] {
                 earlierLines.clear();
                 earlierEntities.reset();
-                reading = velmo::ReadMap(file, localPath);
+                earlierIndex.reset();
+                reading =
+                    velmo::ReadMap(file, localPath, 0, velmo::IndexReading::AfterTheLines, indexed);
             });
         } catch (...) {
             RzStatusPane3->setText(status);
             throw;
         }
         Memo1 = std::move(reading.lines);
+        indexReading_ = std::make_unique<velmo::MapReading>(std::move(reading));
         velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
-        // The entity index is finished meanwhile, and kept before "Idle". A
-        // failure to build it is told once the scan has ended.
-        std::exception_ptr indexFailure;
-        OpenMapFrontEnd frontEnd(*this, [&] {
-            velmo::EntityIndex entities;
-            try {
-                velmo::RunWhileAnswering([&] { entities = reading.TakeEntities(); });
-            } catch (...) {
-                indexFailure = std::current_exception();
-            }
-            if (indexFailure)
-                setMapEntities(std::nullopt);
-            else
-                setMapEntities(std::move(entities));
-        });
+        OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
-        // The reading's last thread lets the map's pages go.
-        velmo::RunWhileAnswering([&] { reading = velmo::MapReading(); });
-        if (indexFailure)
-            std::rethrow_exception(indexFailure);
+        scanned = true;
     });
+    // The index of a map whose scan failed is not read; nor is one that
+    // something else dropped meanwhile.
+    if (token == indexToken_ && indexReading_) {
+        if (scanned)
+            indexReading_->StartIndex();
+        else
+            indexReading_.reset();
+    }
     // The submenus' entries, and the deleting of the earlier ones, follow
     // on the next turns of the event loop, a failure or not.
     velmo::StartFillingSubmenus(*PopupMenu1);

@@ -30,6 +30,7 @@ class FindBar;
 class Navigation;
 class OpenPair;
 class ProblemsView;
+class MapReading;
 class RecentMenu;
 } // namespace velmo
 
@@ -80,8 +81,12 @@ public:
     const velmo::EntityIndex* mapEntities() const {
         return mapEntities_ ? &*mapEntities_ : nullptr;
     }
-    // Replaces them (nothing: no map); the pair is checked again.
+    // Replaces them (nothing: no map), and forgets those still being read;
+    // the pair is checked again.
     void setMapEntities(std::optional<velmo::EntityIndex> entities);
+    // Whether the entities of the map Open Map read last are still being
+    // read: they come on a later turn of the event loop.
+    bool mapEntitiesComing() const { return indexReading_ != nullptr; }
 
     // The checker's problems in the editors, and the Navigate menu.
     velmo::ProblemsView& problemsView() const { return *problemsView_; }
@@ -191,6 +196,9 @@ private:
     // Runs `command` as Open Map: once at a time, with the commands that
     // would change the map's lists off until it ends.
     void runOpenMap(const std::function<void()>& command);
+    void applyMapEntities(std::optional<velmo::EntityIndex> entities);
+    // The index of Open Map number `token` is built, or failed.
+    void entitiesRead(unsigned token);
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
@@ -210,6 +218,11 @@ private:
     QWidget* client_ = nullptr;
     std::unique_ptr<velmo::OpenPair> pair_;
     std::optional<velmo::EntityIndex> mapEntities_;
+    // The entity index Open Map reads after the map's lines, and the number
+    // of that Open Map: an index that comes after another change of the
+    // map's entities is dropped.
+    std::unique_ptr<velmo::MapReading> indexReading_;
+    unsigned indexToken_ = 0;
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     bool openMapRunning_ = false;

@@ -169,6 +169,7 @@ struct Run {
     double ping = -1;     // longest ping round trip, during it
     double pings = 0;     // answered during it
     double filled = 0;    // "Idle" to every entry in the submenus
+    double indexed = -1;  // "Idle" to the map's entity index (0: before "Idle")
     double fillGap = 0;   // longest between turns of the event loop after "Idle"
     double fillPing = -1; // longest ping round trip, then
     double peakMb = 0;    // above the process's size before
@@ -214,6 +215,8 @@ int main(int argc, char** argv) {
         const Clock::time_point idle = Clock::now();
         run.command = Milliseconds(idle - answered);
         run.gap = gaps.stop();
+        if (Form1->mapEntities())
+            run.indexed = 0;
 #if defined(VELMO_BENCH_XCB)
         if (pinger) {
             run.ping = pinger->stop();
@@ -238,6 +241,8 @@ int main(int argc, char** argv) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (run.filled == 0 && Form1->contextMenuFilled())
                 run.filled = Milliseconds(Clock::now() - idle);
+            if (run.indexed < 0 && Form1->mapEntities())
+                run.indexed = Milliseconds(Clock::now() - idle);
         }
         run.fillGap = gaps.stop();
 #if defined(VELMO_BENCH_XCB)
@@ -294,6 +299,8 @@ int main(int argc, char** argv) {
         std::printf("  longest round trip of a window-system ping: %.1f ms (%.1f), %.0f pings "
                     "answered\n",
                     median(&Run::ping), worst(&Run::ping), median(&Run::pings));
+    std::printf("the entity index is there %.1f ms after \"Idle\" (0: before it)\n",
+                median(&Run::indexed));
     std::printf("the submenus complete %.0f ms after \"Idle\"; in the %.1f s after \"Idle\" "
                 "(the entries made, the earlier submenus deleted) the longest between turns %.1f "
                 "ms (%.1f)",

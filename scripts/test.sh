@@ -16,7 +16,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
+# The benchmarks are built (and so compiled warning-free) once, above.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 # The leak check at exit reads every thread's dynamic TLS blocks as this
 # toolchain records them, and under load it may find a block already gone

@@ -364,6 +364,7 @@ private slots:
         openPair();
         user_.choose(QStringLiteral(VELMO_FIXTURES "/scripts/village.map"));
         Form1->Button1Click();
+        QTRY_VERIFY(Form1->mapEntities());
         ScriptEditor* editor = Form1->SynEdit1;
         editor->setFocus();
         editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);

@@ -8,6 +8,7 @@
 #include "tests/support/Windows.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -68,10 +69,48 @@ private slots:
         QVERIFY(ScriptFileName.isEmpty());
         QCOMPARE(Form1->RzStatusPane1->text(), QString("Untitled_Script"));
         QVERIFY(user_.errors.isEmpty());
-        // The map's entity index is kept beside the lists.
-        QVERIFY(Form1->mapEntities());
+        // The map's entity index is kept beside the lists once it is read.
+        QTRY_VERIFY(Form1->mapEntities());
+        QVERIFY(!Form1->mapEntitiesComing());
         QCOMPARE(Form1->mapEntities()->size(), std::size_t(8));
         QVERIFY(Form1->mapEntities()->Has(velmo::EntityIndex::Key::Targetname, "T_ALARM"));
+    }
+
+    // The entity index is read after the lines and comes on a later turn of
+    // the event loop: a pair opened, or another map, before it comes leaves
+    // no entities of the earlier map behind.
+    void entitiesOfAMapLeftBehindAreDropped_data() {
+        QTest::addColumn<bool>("anotherMap");
+        QTest::newRow("a pair opened") << false;
+        QTest::newRow("another map") << true;
+    }
+    void entitiesOfAMapLeftBehindAreDropped() {
+        QFETCH(bool, anotherMap);
+        QTemporaryDir folder;
+        // A map big enough that its index is usually still being read when
+        // Open Map ends.
+        const QString big = folder.filePath("big.map");
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray entity = "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"far\"\n}\n";
+        for (int i = 0; i < 200000; ++i)
+            file.write(entity);
+        file.close();
+        for (int round = 0; round < 5; ++round) {
+            openMap(big);
+            if (anotherMap) {
+                openMap(Fixture("small.map"));
+                QTRY_VERIFY(Form1->mapEntities());
+                QTest::qWait(50);
+                QCOMPARE(Form1->mapEntities()->size(), std::size_t(8));
+            } else {
+                Form1->emptyNameCompletions();
+                QTest::qWait(50);
+                QVERIFY(!Form1->mapEntities());
+            }
+            QVERIFY(!Form1->mapEntitiesComing());
+        }
+        QVERIFY(user_.errors.isEmpty());
     }
 
     // Open Map on a path given, without the dialog: the same command.

@@ -90,6 +90,8 @@ class ProblemsViewTest : public QObject {
     void openMap(const QString& name) {
         user_.choose(path(name));
         Form1->Button1Click();
+        // The map's entities come on a later turn of the event loop.
+        QTRY_VERIFY(!Form1->mapEntitiesComing());
         QVERIFY(Checked());
     }
 

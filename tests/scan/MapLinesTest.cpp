@@ -9,10 +9,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(velmo::IndexReading)
 
 using Lines = QList<QByteArray>;
 
@@ -215,25 +219,37 @@ private slots:
     }
 
     // The map read for Open Map: its lines, walked in parts on several
-    // threads, and its entity index, both of the bytes of the file.
+    // threads, and its entity index, both of the bytes of the file, whether
+    // the index is read beside the lines or after them.
+    void readMapGivesTheLinesAndTheIndexOfTheFile_data() {
+        QTest::addColumn<velmo::IndexReading>("when");
+        QTest::newRow("index beside the lines") << velmo::IndexReading::BesideTheLines;
+        QTest::newRow("index after the lines") << velmo::IndexReading::AfterTheLines;
+    }
     void readMapGivesTheLinesAndTheIndexOfTheFile() {
+        QFETCH(velmo::IndexReading, when);
         QTemporaryDir dir;
         const std::string path = dir.filePath("level.map").toStdString();
         const std::string bytes = velmo::bench::MapGenerator(5).Generate(0.05);
         std::ofstream(path, std::ios::binary) << bytes;
-        velmo::MapReading reading = velmo::ReadMap(velmo::OpenFileForReading(path), path, 4);
+        std::atomic<int> told{0};
+        std::optional<velmo::MapReading> reading =
+            velmo::ReadMap(velmo::OpenFileForReading(path), path, 4, when, [&] { ++told; });
         const velmo::MapLines split = velmo::SplitMapLines(bytes);
-        QCOMPARE(reading.lines.Bytes(), std::string_view(bytes));
-        QCOMPARE(reading.lines.size(), split.size());
+        QCOMPARE(reading->lines.Bytes(), std::string_view(bytes));
+        QCOMPARE(reading->lines.size(), split.size());
         RecordingFrontEnd fromFile, fromBytes;
-        fromFile.lines = reading.lines;
+        fromFile.lines = reading->lines;
         fromBytes.lines = split;
         velmo::MapScanner(fromFile).ScanMap();
         velmo::MapScanner(fromBytes).ScanMap();
         QVERIFY(!fromBytes.triggers.empty() && !fromBytes.ais.empty());
         QCOMPARE(fromFile.triggers, fromBytes.triggers);
         QCOMPARE(fromFile.ais, fromBytes.ais);
-        const velmo::EntityIndex index = reading.TakeEntities();
+        const velmo::EntityIndex index = reading->TakeEntities();
+        // The index's thread tells once, and is done with the reading.
+        reading.reset();
+        QCOMPARE(told.load(), 1);
         const velmo::EntityIndex built = velmo::EntityIndex::Build(bytes);
         QCOMPARE(index.size(), built.size());
         for (std::size_t e = 0; e < built.size(); e += 97)
@@ -247,13 +263,18 @@ private slots:
     // on.
     void aMapThatShrinksWhileItIsRead_data() {
         QTest::addColumn<bool>("withIndex");
+        QTest::addColumn<velmo::IndexReading>("when");
         QTest::addColumn<bool>("onAnotherThread");
-        QTest::newRow("lines") << false << false;
-        QTest::newRow("lines and index") << true << false;
-        QTest::newRow("lines and index, read on another thread") << true << true;
+        const auto beside = velmo::IndexReading::BesideTheLines;
+        QTest::newRow("lines") << false << beside << false;
+        QTest::newRow("lines and index") << true << beside << false;
+        QTest::newRow("lines and index, read on another thread") << true << beside << true;
+        QTest::newRow("lines, then the index")
+            << true << velmo::IndexReading::AfterTheLines << false;
     }
     void aMapThatShrinksWhileItIsRead() {
         QFETCH(bool, withIndex);
+        QFETCH(velmo::IndexReading, when);
         QFETCH(bool, onAnotherThread);
         QTemporaryDir dir;
         const std::string path = dir.filePath("level.map").toStdString();
@@ -265,7 +286,7 @@ private slots:
         const auto read = [&] {
             const velmo::OpenedFile file = velmo::OpenFileForReading(path);
             if (withIndex)
-                (void)velmo::ReadMap(file, path, 4).TakeEntities();
+                (void)velmo::ReadMap(file, path, 4, when).TakeEntities();
             else
                 (void)velmo::ReadMapLines(file, path, 4);
         };

@@ -164,7 +164,7 @@ private slots:
         const QStringList expected = QStringList{"Ai_Trigger  "} + Entries(reference.triggers) +
                                      QStringList{"alertentity  "} + Entries(reference.ais);
         QCOMPARE(MenuTree(Form1->PopupMenu1), expected);
-        QVERIFY(Form1->mapEntities());
+        QTRY_VERIFY(Form1->mapEntities());
         QCOMPARE(Form1->mapEntities()->size(), std::size_t(1 + kTriggers + kAis));
         QVERIFY(Form1->Button1->isEnabled());
         QVERIFY(user_.errors.isEmpty());
