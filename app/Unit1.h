@@ -27,10 +27,10 @@ namespace velmo {
 class CompletionList;
 class EditMenu;
 class FindBar;
+class MapReading;
 class Navigation;
 class OpenPair;
 class ProblemsView;
-class MapReading;
 class RecentMenu;
 } // namespace velmo
 
