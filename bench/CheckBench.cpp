@@ -8,6 +8,7 @@
 
 #include "bench/MapGenerator.h"
 #include "bench/PairGenerator.h"
+#include "bench/ScriptGenerator.h"
 #include "check/ScriptCheck.h"
 #include "editing/ScriptTokenizer.h"
 #include "scan/EntityIndex.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velmo::bench::SplitLines;
 
 double Best(int runs, const std::function<void()>& work) {
     double best = 1e30;
@@ -39,19 +41,6 @@ double Best(int runs, const std::function<void()>& work) {
             std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return best;
-}
-
-std::vector<std::string_view> SplitLines(const std::string& text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.emplace_back(text.data() + start, end - start);
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::size_t CountLines(const std::string& text) {

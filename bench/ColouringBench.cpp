@@ -24,22 +24,10 @@ using velmo::ScriptTokenizer;
 using velmo::Token;
 using Sci = QsciScintillaBase;
 using velmo::bench::FirstLines;
+using velmo::bench::SplitLines;
 using velmo::bench::GenerateScript;
 
 namespace {
-
-std::vector<std::string_view> SplitLines(const std::string& text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.emplace_back(text.data() + start, end - start);
-        start = end + 1;
-    }
-    return lines;
-}
 
 void TokenizerThroughput(const std::string& script) {
     const std::vector<std::string_view> lines = SplitLines(script);

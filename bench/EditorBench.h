@@ -6,6 +6,7 @@
 // Each runs on whatever platform Qt is given: offscreen through the bench
 // targets, `xvfb-run -a` for a window system.
 
+#include "bench/Figures.h"
 #include "core/FileBytes.h"
 #include "editing/ScriptEditor.h"
 #include "editing/ScriptLexer.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace velmo::bench {
-
-// CPU time of the process so far.
-inline double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-inline double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Notes when each paint of the watched widget ends.
 class PaintClockApplication : public QApplication {

@@ -21,6 +21,7 @@
 #include "app/ProblemsView.h"
 #include "app/ReferenceList.h"
 #include "app/Unit1.h"
+#include "bench/Figures.h"
 #include "bench/PairGenerator.h"
 #include "editing/ScriptEditor.h"
 #include "scan/EntityIndex.h"
@@ -41,17 +42,13 @@
 namespace {
 
 using Sci = QsciScintillaBase;
+using velmo::bench::CpuMs;
+using velmo::bench::Median;
 
 constexpr int kKeys = 81;
 // Keys each followed by the pause: fewer, the pauses take their time.
 constexpr int kPausedKeys = 15;
 constexpr int kRounds = 15;
-
-double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // Notes when each paint of the watched widget ends.
 class PaintClockApplication : public QApplication {
@@ -76,11 +73,6 @@ public:
 
 PaintClockApplication* App() {
     return static_cast<PaintClockApplication*>(QCoreApplication::instance());
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Timing {

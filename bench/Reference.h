@@ -4,6 +4,7 @@
 // it, medians, and the reference they are held against, grep counting the
 // map's class lines in a process of its own.
 
+#include "bench/Figures.h"
 #include "bench/MapGenerator.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 inline double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-inline double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 inline double Best(const std::vector<double>& values) {

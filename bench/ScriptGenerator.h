@@ -81,4 +81,19 @@ inline std::string FirstLines(const std::string& text, int count) {
     return text.substr(0, end == std::string::npos ? text.size() : end + 1);
 }
 
+// The lines of `text` split at LF, without their line ends; a text that
+// ends with LF ends with an empty line.
+inline std::vector<std::string_view> SplitLines(const std::string& text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
 } // namespace velmo::bench

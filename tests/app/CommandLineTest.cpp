@@ -22,24 +22,10 @@ Q_DECLARE_METATYPE(Names)
 
 namespace {
 
+using velmo::test::AnswerConfirmation;
 using velmo::test::WriteAll;
 
 const Names kSmallMapTriggers{"door_b", "alarm"};
-
-// Presses a button of the confirmation dialog once it shows.
-void AnswerConfirmation(const QString& caption) {
-    auto* timer = new QTimer(Form1);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, caption] {
-        if (!Form2->isVisible())
-            return;
-        timer->deleteLater();
-        for (QPushButton* button : Form2->findChildren<QPushButton*>())
-            if (button->text() == caption)
-                button->click();
-    });
-    timer->start();
-}
 
 // Drops the files onto `target` as a file manager's drag would.
 bool Drop(QWidget* target, const QStringList& files) {
@@ -179,7 +165,7 @@ private slots:
         QFETCH(bool, opens);
         Form1->SynEdit1->setFocus();
         QTest::keyClicks(Form1->SynEdit1, "typed");
-        AnswerConfirmation(button);
+        AnswerConfirmation(QStringList{button});
         Form1->openFiles({path("one.ai")});
         QCOMPARE(Form1->SynEdit1->bytes(), opens ? QByteArray("ai one\r\n") : QByteArray("typed"));
         QCOMPARE(ScriptModified, !opens);

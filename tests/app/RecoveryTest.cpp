@@ -21,6 +21,7 @@ namespace {
 
 using velmo::RecoveryAnswer;
 using velmo::RecoveryRecord;
+using velmo::test::AnswerConfirmation;
 using velmo::test::ReadAll;
 using velmo::test::WriteAll;
 using namespace std::chrono_literals;
@@ -34,21 +35,6 @@ std::optional<RecoveryRecord> Kept(const QString& file) {
     if (bytes == "<missing>")
         return std::nullopt;
     return velmo::DecodeRecovery(bytes.toStdString());
-}
-
-// Presses a button of the confirmation dialog once it shows.
-void AnswerConfirmation(const QString& caption) {
-    auto* timer = new QTimer(Form1);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, caption] {
-        if (!Form2->isVisible())
-            return;
-        timer->deleteLater();
-        for (QPushButton* button : Form2->findChildren<QPushButton*>())
-            if (button->text() == caption)
-                button->click();
-    });
-    timer->start();
 }
 
 using Step = std::function<void()>;
@@ -164,8 +150,8 @@ private slots:
         auto* t = this;
         // clang-format off
         QTest::newRow("save")           << Step([] { Form1->RzButton2Click(); });
-        QTest::newRow("open after No")  << Step([t] { AnswerConfirmation("No"); t->openPair(); });
-        QTest::newRow("close after No") << Step([t] { AnswerConfirmation("No"); Form1->close(); t->user_.closeWindows(); });
+        QTest::newRow("open after No")  << Step([t] { AnswerConfirmation(QStringList{"No"}); t->openPair(); });
+        QTest::newRow("close after No") << Step([t] { AnswerConfirmation(QStringList{"No"}); Form1->close(); t->user_.closeWindows(); });
         // clang-format on
     }
     void removedWhenNothingIsUnsaved() {

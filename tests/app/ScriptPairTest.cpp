@@ -19,30 +19,9 @@
 
 namespace {
 
+using velmo::test::AnswerConfirmation;
 using velmo::test::ReadAll;
 using velmo::test::WriteAll;
-
-// Presses the buttons of the confirmation dialog, in order, as it shows.
-void AnswerConfirmation(QStringList buttons) {
-    auto* timer = new QTimer(Form1);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttons]() mutable {
-        if (!Form2->isVisible())
-            return;
-        if (buttons.isEmpty()) {
-            timer->deleteLater();
-            return;
-        }
-        const QString caption = buttons.takeFirst();
-        if (caption == "Escape")
-            QTest::keyClick(Form2, Qt::Key_Escape);
-        else
-            for (QPushButton* b : Form2->findChildren<QPushButton*>())
-                if (b->text() == caption)
-                    b->click();
-    });
-    timer->start();
-}
 
 using Step = std::function<void(const QString& folder)>;
 

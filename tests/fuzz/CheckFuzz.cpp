@@ -11,6 +11,7 @@
 #include "check/ScriptCheck.h"
 #include "scan/EntityIndex.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/PairInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +22,6 @@
 namespace {
 
 using velmo::kNoWord;
-
-constexpr std::string_view kSeparator = "\n#~#\n";
 
 // The start of every line: LF, CR LF and CR end lines.
 std::vector<std::size_t> LineStarts(std::string_view bytes) {
@@ -87,17 +86,9 @@ void CheckModel(const velmo::ScriptModel& model, const std::vector<std::size_t>&
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view parts[3];
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
-    bool hasMap = false;
-    for (int part = 0; part < 3; ++part) {
-        const std::size_t separator = part < 2 ? rest.find(kSeparator) : std::string_view::npos;
-        parts[part] = rest.substr(0, separator);
-        if (separator == std::string_view::npos)
-            break;
-        rest.remove_prefix(separator + kSeparator.size());
-        hasMap = part == 1;
-    }
+    const velmo::fuzz::PairInput input = velmo::fuzz::SplitPairInput(data, size);
+    const auto& parts = input.parts;
+    const bool hasMap = input.hasMap;
     const std::string_view map = parts[2];
 
     const velmo::EntityIndex index = velmo::EntityIndex::Build(map);

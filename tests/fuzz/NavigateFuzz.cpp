@@ -13,6 +13,7 @@
 #include "navigate/PairLookup.h"
 #include "scan/EntityIndex.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/PairInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,8 +28,6 @@ namespace {
 using velmo::kNoWord;
 using velmo::ScriptKind;
 using velmo::ScriptModel;
-
-constexpr std::string_view kSeparator = "\n#~#\n";
 
 // The index of the word at `place`, or kNoWord.
 std::uint32_t WordOf(const ScriptModel& model, const velmo::ScriptPlace& place) {
@@ -136,17 +135,9 @@ void CheckContext(velmo::PairModels pair, const velmo::EntityIndex* map, std::st
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view parts[3];
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
-    bool hasMap = false;
-    for (int part = 0; part < 3; ++part) {
-        const std::size_t separator = part < 2 ? rest.find(kSeparator) : std::string_view::npos;
-        parts[part] = rest.substr(0, separator);
-        if (separator == std::string_view::npos)
-            break;
-        rest.remove_prefix(separator + kSeparator.size());
-        hasMap = part == 1;
-    }
+    const velmo::fuzz::PairInput input = velmo::fuzz::SplitPairInput(data, size);
+    const auto& parts = input.parts;
+    const bool hasMap = input.hasMap;
     const velmo::EntityIndex index = velmo::EntityIndex::Build(parts[2]);
     const ScriptModel ai = velmo::ReadScript(parts[0], ScriptKind::Ai);
     const ScriptModel level = velmo::ReadScript(parts[1], ScriptKind::Level);

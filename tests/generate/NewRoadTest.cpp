@@ -273,8 +273,8 @@ private slots:
     // The road a user takes: a pair open, New on a map whose ".ai" cannot be
     // written, then Save. Save asks for a name; the old pair stays as it was.
     void failedSaveAtOkNeverReachesThePairBefore() {
-        WriteAll(path("old.ai"), "old ai\r\n");
-        WriteAll(path("old.script"), "old script\r\n");
+        QVERIFY(WriteAll(path("old.ai"), "old ai\r\n"));
+        QVERIFY(WriteAll(path("old.script"), "old script\r\n"));
         user_.choose(path("old.ai"));
         Form1->RzButton1Click();
         QCOMPARE(ScriptFileName, path("old.ai"));

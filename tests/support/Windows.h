@@ -9,12 +9,15 @@
 #include "app/Globals.h"
 #include "app/Question.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "tests/support/Files.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -22,6 +25,29 @@
 #include <utility>
 
 namespace velmo::test {
+
+// Presses the buttons of the confirmation dialog, in order, as it shows
+// ("Escape" presses that key).
+inline void AnswerConfirmation(QStringList buttons) {
+    auto* timer = new QTimer(Form1);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, buttons]() mutable {
+        if (!Form2->isVisible())
+            return;
+        if (buttons.isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        const QString caption = buttons.takeFirst();
+        if (caption == "Escape")
+            QTest::keyClick(Form2, Qt::Key_Escape);
+        else
+            for (QPushButton* b : Form2->findChildren<QPushButton*>())
+                if (b->text() == caption)
+                    b->click();
+    });
+    timer->start();
+}
 
 // A menu as text: each head followed by its entries' captions, indented.
 inline QStringList MenuTree(QMenu* menu) {

@@ -150,13 +150,9 @@ private slots:
     // double click on it shows one dialog, which scans once.
     void finishDoubleClicked() {
         const ShowLog loading(Form4);
-        user_.choose(path("big.map"));
-        QVERIFY(Click(Form1->RzButton3));
-        QTRY_VERIFY(OnScreen(Form3));
-        QVERIFY(Click(Form3->RzButton1));
-        QTRY_VERIFY(Form3->Button1->isVisible());
-        QVERIFY(Click(Form3->Button1));
-        QTRY_VERIFY(Form3->Button2->isEnabled());
+        WalkToFilesPage(user_, path("big.map"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Click(Form3->Button2));
         QTRY_VERIFY(Form3->Button3->isVisible());
         QVERIFY(Click(Form3->Button3, 2));

@@ -35,9 +35,9 @@ inline bool OnScreen(QWidget* window) {
            window->windowHandle()->isExposed();
 }
 
-// New Script, Next, Browse (the user types `map`), Next, the generate box as
-// asked, Finish: the loading dialog comes up and its scan starts.
-inline void WalkToLoadingDialog(User& user, const QString& map, bool generate) {
+// New Script, Next, Browse (the user types `map`): the wizard's Files page
+// with Next on.
+inline void WalkToFilesPage(User& user, const QString& map) {
     user.choose(map);
     QVERIFY(Click(Form1->RzButton3));
     QTRY_VERIFY(OnScreen(Form3));
@@ -45,6 +45,14 @@ inline void WalkToLoadingDialog(User& user, const QString& map, bool generate) {
     QTRY_VERIFY(Form3->Button1->isVisible());
     QVERIFY(Click(Form3->Button1));
     QTRY_VERIFY(Form3->Button2->isEnabled());
+}
+
+// Then Next, the generate box as asked, Finish: the loading dialog comes up
+// and its scan starts.
+inline void WalkToLoadingDialog(User& user, const QString& map, bool generate) {
+    WalkToFilesPage(user, map);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Click(Form3->Button2));
     QTRY_VERIFY(Form3->CheckBox3->isVisible());
     if (Form3->CheckBox3->isChecked() != generate)

@@ -218,13 +218,9 @@ private slots:
     void wizardOnItsFilesPage_data() { AddWays(); }
     void wizardOnItsFilesPage() {
         QFETCH(Way, way);
-        user_.choose(path("small.map"));
-        QVERIFY(Click(Form1->RzButton3));
-        QTRY_VERIFY(OnScreen(Form3));
-        QVERIFY(Click(Form3->RzButton1));
-        QTRY_VERIFY(Form3->Button1->isVisible());
-        QVERIFY(Click(Form3->Button1));
-        QTRY_VERIFY(Form3->Button2->isEnabled());
+        WalkToFilesPage(user_, path("small.map"));
+        if (QTest::currentTestFailed())
+            return;
         const ShowLog shows(Form3);
         Form3->move(Form3->pos() + QPoint(30, 20));
         const QPoint place = Form3->pos();
