@@ -52,9 +52,21 @@ void RunPartedWorks(const std::vector<PartedWork>& works, int threads) {
     for (const PartedWork& work : works)
         parts = std::max(parts, work.parts);
     RunTasks(parts, threads, [&](std::size_t k) {
-        for (const PartedWork& work : works)
-            if (k < work.parts)
+        // Each work's part k runs even when another work's failed: a thread
+        // may be waiting until every part of a work has been read.
+        std::exception_ptr failure;
+        for (const PartedWork& work : works) {
+            if (k >= work.parts)
+                continue;
+            try {
                 work.runPart(k);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     });
     RunTasks(works.size(), threads, [&](std::size_t w) {
         if (works[w].finish)

@@ -67,6 +67,26 @@ private slots:
             QVERIFY(second[k].second > first[k].second);
         }
     }
+
+    // A work whose part fails leaves the parts of the works after it to run
+    // (another thread may wait for all of them); the failure comes out.
+    void aFailedPartLeavesTheOtherWorksParts() {
+        std::atomic<int> secondParts{0};
+        try {
+            velmo::RunPartedWorks({{6,
+                                    [](std::size_t k) {
+                                        if (k == 2)
+                                            throw std::runtime_error("walk");
+                                    },
+                                    {}},
+                                   {6, [&](std::size_t) { ++secondParts; }, {}}},
+                                  3);
+            QFAIL("no failure");
+        } catch (const std::runtime_error& failure) {
+            QCOMPARE(QByteArray(failure.what()), QByteArray("walk"));
+        }
+        QCOMPARE(secondParts.load(), 6);
+    }
 };
 
 QTEST_GUILESS_MAIN(ParallelTasksTest)
