@@ -19,7 +19,7 @@
 #include "core/FileBytes.h"
 #include "core/ScriptPair.h"
 #include "scan/EntityIndex.h"
-#include "scan/MapLines.h"
+#include "scan/MapReading.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -82,8 +82,7 @@ std::optional<std::string> ReadScriptFile(const std::string& path, bool named) {
 
 std::optional<velmo::EntityIndex> ReadMap(const std::string& path) {
     try {
-        const velmo::MapLines lines = velmo::ReadMapLines(path);
-        return velmo::EntityIndex::Build(lines.Bytes());
+        return velmo::ReadMap(velmo::OpenFileForReading(path), path).TakeEntities();
     } catch (const velmo::Failure& failure) {
         Complain(failure.what());
         return std::nullopt;
@@ -152,7 +151,7 @@ int main(int argc, char** argv) {
         const std::string_view extension = velmo::ExtensionOf(file);
         Pair pair;
         if (EqualIgnoringCase(extension, ".ai")) {
-            pair = {file, velmo::ReplaceExtension(file, ".script"), true, false};
+            pair = {file, velmo::ScriptPathOf(file), true, false};
         } else if (EqualIgnoringCase(extension, ".script")) {
             pair = {velmo::ReplaceExtension(file, ".ai"), file, false, true};
         } else {

@@ -29,10 +29,6 @@ bool SameAt(const std::array<char16_t, 256>& folded, std::string_view text, std:
 
 } // namespace
 
-char16_t FoldedByte(unsigned char byte) {
-    return FoldTable()[byte];
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && SameAt(FoldTable(), a, 0, b);
 }

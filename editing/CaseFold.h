@@ -9,7 +9,6 @@ namespace velmo {
 // compare bytes as those characters after the platform's case folding: A-Z
 // and the accented capitals fold to the small letters ("\xc9" to "\xe9"),
 // every other byte stays itself.
-char16_t FoldedByte(unsigned char byte);
 
 // Whether `a` and `b` hold the same characters, letter case ignored.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

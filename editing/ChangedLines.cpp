@@ -18,17 +18,7 @@ template <typename Range> void Append(std::vector<Range>& ranges, Range range) {
 } // namespace
 
 void ChangedLines::markFrom(long line) {
-    std::vector<Range> result;
-    for (const Range& range : ranges_) {
-        if (range.end >= line) {
-            result.push_back({std::min(range.begin, line), End});
-            ranges_ = std::move(result);
-            return;
-        }
-        result.push_back(range);
-    }
-    result.push_back({line, End});
-    ranges_ = std::move(result);
+    mark(line, End);
 }
 
 void ChangedLines::mark(long from, long to) {

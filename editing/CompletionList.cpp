@@ -291,16 +291,7 @@ CompletionList::CaretLine CompletionList::caretLine() const {
                                              static_cast<unsigned long>(position)));
     result.lineStart = editor_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
                                               static_cast<unsigned long>(result.line));
-    const long lineEnd = editor_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION,
-                                                static_cast<unsigned long>(result.line));
-    // A pointer to the line alone: one to the whole text would move the
-    // document's gap from the caret to the end of the text.
-    if (lineEnd > result.lineStart) {
-        const char* data = reinterpret_cast<const char*>(editor_->SendScintilla(
-            QsciScintilla::SCI_GETRANGEPOINTER, static_cast<unsigned long>(result.lineStart),
-            lineEnd - result.lineStart));
-        result.text.assign(data, std::size_t(lineEnd - result.lineStart));
-    }
+    result.text = editor_->lineText(result.line);
     const long virtualSpace =
         editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
     result.caret = std::size_t(position - result.lineStart + virtualSpace);
@@ -342,16 +333,17 @@ void CompletionList::focusEditor() {
 bool CompletionList::open() {
     timer_->stop();
     bool opens = editor_ && !editor_->isReadOnly();
-    if (opens && source_) {
-        const CaretLine line = caretLine();
-        const CurrentWord word = FindCurrentWord(line.text, line.caret, chars_);
+    CaretLine line;
+    CurrentWord word;
+    if (opens) {
+        line = caretLine();
+        word = FindCurrentWord(line.text, line.caret, chars_);
+    }
+    if (opens && source_)
         state_.setItems(
             source_(std::string_view(line.text).substr(0, std::min(word.start, line.text.size()))));
-    }
     opens = opens && !state_.items().empty();
     if (opens) {
-        const CaretLine line = caretLine();
-        const CurrentWord word = FindCurrentWord(line.text, line.caret, chars_);
         start_ = word.start;
         state_.setWord(word.text);
         opens = !state_.shown().empty();

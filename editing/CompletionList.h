@@ -92,8 +92,8 @@ private:
     struct CaretLine {
         int line = 0;
         long lineStart = 0;
-        std::string text;  // the line's bytes without its line end
-        std::size_t caret; // byte offset in the line, beyond its end as virtual space
+        std::string text;      // the line's bytes without its line end
+        std::size_t caret = 0; // byte offset in the line, beyond its end as virtual space
     };
     CaretLine caretLine() const;
     void setCaretOffset(const CaretLine& line, std::size_t offset);

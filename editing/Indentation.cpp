@@ -6,12 +6,6 @@ namespace velmo {
 
 namespace {
 
-// The offset of the caret at `column`: past the line end for virtual space.
-std::size_t CaretOffset(std::string_view text, int column, int tabWidth) {
-    return column >= LineWidth(text, tabWidth) ? text.size()
-                                               : OffsetAtColumn(text, column, tabWidth);
-}
-
 std::size_t LeadingBlanks(std::string_view text) {
     std::size_t end = 0;
     while (end < text.size() && IsBlank(text[end]))
@@ -85,8 +79,10 @@ int SmartTabColumn(const LineSource& lines, int line, int column, int tabWidth) 
             ++i;
         while (i < text.size() && IsBlank(text[i]))
             ++i;
-        if (i < text.size() && ColumnAt(text, i, tabWidth) > column)
-            return ColumnAt(text, i, tabWidth);
+        if (i < text.size()) {
+            if (const int at = ColumnAt(text, i, tabWidth); at > column)
+                return at;
+        }
     }
     return NextTabStop(column, tabWidth);
 }
@@ -99,7 +95,7 @@ LineEdit SmartTab(const LineSource& lines, int line, std::string_view text, int 
             return *beyond;
     }
     // From virtual space the blanks up to the caret come first.
-    const std::size_t at = CaretOffset(text, column, tabWidth);
+    const std::size_t at = OffsetAtColumn(text, column, tabWidth);
     const int from = std::min(column, LineWidth(text, tabWidth));
     return {at, at, std::string(std::size_t(target - from), ' '), target};
 }
@@ -127,7 +123,7 @@ std::optional<LineEdit> SmartBackspace(const LineSource& lines, int line, std::s
                                        int column, int tabWidth) {
     if (column <= 0)
         return std::nullopt;
-    const std::size_t caret = CaretOffset(text, column, tabWidth);
+    const std::size_t caret = OffsetAtColumn(text, column, tabWidth);
     if (!AllBlank(text.substr(0, caret)))
         return std::nullopt;
     int target = 0;
@@ -168,7 +164,7 @@ LineEdit IndentNewLine(const LineSource& lines, int line, std::string_view text,
 
 std::optional<LineEdit> CaretBeyondText(std::string_view text, int column, int target,
                                         int tabWidth) {
-    if (!AllBlank(text.substr(CaretOffset(text, column, tabWidth))))
+    if (!AllBlank(text.substr(OffsetAtColumn(text, column, tabWidth))))
         return std::nullopt;
     const std::size_t keep = TextEnd(text);
     return LineEdit{keep, text.size(), {}, std::max(target, ColumnAt(text, keep, tabWidth))};

@@ -86,8 +86,9 @@ void LineStates::followRangeState(long to, std::string_view bytes) {
         ++line;
     };
     // `bytes` runs from the start of the first line to the start of `to`.
-    ForEachLine(bytes, FinalLineEnd::AddsNoLine,
-                [&](std::size_t start, std::size_t end) { follow(bytes.substr(start, end - start)); });
+    ForEachLine(bytes, FinalLineEnd::AddsNoLine, [&](std::size_t start, std::size_t end) {
+        follow(bytes.substr(start, end - start));
+    });
     while (line < to)
         follow({});
     known_ = std::max(known_, to);

@@ -157,6 +157,9 @@ public:
         bool operator==(const Change&) const = default;
     };
 
+    // A line's bytes without its line end, valid until the text changes.
+    std::string_view lineText(int line) const;
+
 signals:
     // Each change that fires `changed`, told just before it.
     void changeMade(const ScriptEditor::Change& change);
@@ -218,8 +221,6 @@ private:
     void runEditCommand(const std::function<void()>& command, bool group);
     void trimTouchedLines();
 
-    // A line's bytes without its line end, valid until the text changes.
-    std::string_view lineText(int line) const;
     // Whether `line` has a blank as its last byte before the line end.
     bool lineEndsInBlank(int line) const;
     // The lines as the rules read them.

@@ -1,5 +1,7 @@
 #include "editing/TwinStyles.h"
 
+#include "editing/Indentation.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_set>
@@ -19,10 +21,6 @@ constexpr std::size_t SampleBytes = 64 * 1024;
 constexpr int Samples = 4;
 // At most this share of the pieces of the later samples may be new.
 constexpr double NewPiecesAllowed = 0.1;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Calls `piece(start, length, twin)` for the segments of [from, to) as the
 // cut makes them: runs too long for the cache in pieces, other runs whole.

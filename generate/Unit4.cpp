@@ -108,6 +108,8 @@ TForm4::TForm4(QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
 }
 
+TForm4::~TForm4() = default;
+
 void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A restore from minimised must not arm a second scan, nor move the
@@ -137,6 +139,7 @@ void TForm4::FormShow() {
     ListBox1.clear();
     ListBox2.clear();
     MapEntities.reset();
+    indexReading_.reset();
     velmo::PumpMessages();
     Timer1->start();
     velmo::PumpMessages();
@@ -166,16 +169,12 @@ void TForm4::triggerScanStart() {
     // The map is read and walked on other threads while the dialog answers.
     const std::string path = velmo::LocalPath(MapFileName);
     const velmo::OpenedFile file = velmo::OpenFileForReading(path);
-    // The entity index is built from the same bytes beside the walk.
-    velmo::MapLines lines;
-    velmo::EntityIndex entities;
-    velmo::RunWhileAnswering([&] {
-        velmo::MapReading reading = velmo::ReadMap(file, path);
-        lines = std::move(reading.lines);
-        entities = reading.TakeEntities();
-    });
-    Memo1 = std::move(lines);
-    MapEntities = std::move(entities);
+    // The entity index is read after the scan, from the same bytes.
+    velmo::MapReading reading;
+    velmo::RunWhileAnswering(
+        [&] { reading = velmo::ReadMap(file, path, 0, velmo::IndexReading::AfterTheLines); });
+    Memo1 = std::move(reading.lines);
+    indexReading_ = std::make_unique<velmo::MapReading>(std::move(reading));
     CheckBox1->setCheckState(Qt::PartiallyChecked);
 }
 
@@ -185,6 +184,12 @@ void TForm4::aiScanStart() {
 }
 
 void TForm4::closingStep() {
+    velmo::EntityIndex entities;
+    velmo::RunWhileAnswering([&] {
+        entities = indexReading_->TakeEntities();
+        indexReading_.reset();
+    });
+    MapEntities = std::move(entities);
     CheckBox2->setCheckState(Qt::Checked);
     velmo::PumpMessages();
     if (GenerateRequested)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+namespace velmo {
+class MapReading;
+}
 
 // The map loading and generation dialog that ends the wizard: it scans the
 // chosen map with a marker per step, generates the skeleton AI script when
@@ -24,6 +28,7 @@ class TForm4 : public QDialog {
 
 public:
     explicit TForm4(QWidget* parent = nullptr);
+    ~TForm4() override;
 
     QCheckBox* CheckBox1 = nullptr; // trigger step marker
     QLabel* Label1 = nullptr;
@@ -66,4 +71,7 @@ private:
 
     bool scanning_ = false;  // the tick's sequence runs
     bool okRunning_ = false; // OK runs
+    // The map read at the scan's start, whose entity index is read once the
+    // scan has ended.
+    std::unique_ptr<velmo::MapReading> indexReading_;
 };

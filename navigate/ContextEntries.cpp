@@ -31,10 +31,6 @@ bool LineWords(std::string_view line, std::vector<std::string_view>& words) {
     return true;
 }
 
-bool Is(std::string_view word, std::string_view verb) {
-    return word.size() == verb.size() && NamesEqual(word, verb);
-}
-
 // Entries without repeats, as NamesEqual tells them apart.
 class Entries {
 public:
@@ -69,23 +65,24 @@ std::vector<std::string> ContextEntries(PairModels pair, const EntityIndex* map,
     if (!LineWords(lineBeforeWord, words) || words.empty() || words.size() > 2)
         return {};
     Entries entries;
-    if (Is(words[0], "trigger") && words.size() == 1) {
+    if (NamesEqual(words[0], "trigger") && words.size() == 1) {
         for (const ScriptModel* model : {&pair.ai, &pair.level})
             for (const ScriptBlock& block : model->blocks)
                 if (block.name != kNoWord)
                     entries.Add(model->Text(block.name));
         if (map != nullptr)
             AddMapNames(entries, *map, EntityIndex::Key::Ainame, EntityIndex::Key::Scriptname);
-    } else if (Is(words[0], "trigger")) {
+    } else if (NamesEqual(words[0], "trigger")) {
         for (const ScriptModel* model : {&pair.ai, &pair.level}) {
             const std::uint32_t block = FirstBlockNamed(*model, words[1]);
             if (block == kNoWord)
                 continue;
             for (const ScriptEvent& event : model->Events(model->blocks[block]))
-                if (event.headerWordCount == 2 && Is(model->Text(event.firstHeaderWord), "trigger"))
+                if (event.headerWordCount == 2 &&
+                    NamesEqual(model->Text(event.firstHeaderWord), "trigger"))
                     entries.Add(model->Text(event.firstHeaderWord + 1));
         }
-    } else if (Is(words[0], "alertentity") && words.size() == 1 && map != nullptr) {
+    } else if (NamesEqual(words[0], "alertentity") && words.size() == 1 && map != nullptr) {
         AddMapNames(entries, *map, EntityIndex::Key::Targetname, EntityIndex::Key::Ainame);
     }
     return entries.Take();

@@ -10,8 +10,7 @@ namespace velmo {
 namespace {
 
 bool IsVerb(const ScriptModel& model, const ScriptAction& action, std::string_view verb) {
-    const std::string_view word = model.Text(action.firstWord);
-    return word.size() == verb.size() && NamesEqual(word, verb);
+    return NamesEqual(model.Text(action.firstWord), verb);
 }
 
 std::uint32_t End(const ScriptWord& word) {

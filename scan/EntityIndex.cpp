@@ -1,5 +1,6 @@
 #include "scan/EntityIndex.h"
 
+#include "core/Lines.h"
 #include "core/ParallelTasks.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ public:
 
     void Run() {
 #if defined(VELMO_AVX2)
-        if (__builtin_cpu_supports("avx2")) {
+        if (line_walk::UseAvx2()) {
             RunAvx2();
             return;
         }

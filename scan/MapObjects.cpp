@@ -105,7 +105,6 @@ void AddKeyLine(MapObjects& found, std::vector<MapObjects::KeyLine>& keyLines, s
 // A line that starts with a double quote. Its second byte tells the kinds
 // of line it can be, so most lines cost one compare.
 void Classify(MapObjects& found, std::size_t line, std::string_view text) {
-    ++found.quotedLineCount;
     switch (text.size() > 1 ? text[1] : '\0') {
     case 't':
         if (IsKeyLine(text, kTargetKey))
@@ -174,7 +173,6 @@ MapObjects MapObjectsWalk::Result() const {
         found.names += part.found.names;
         Append(found.triggerClassLines, part.found.triggerClassLines, lines);
         Append(found.aiClassLines, part.found.aiClassLines, lines);
-        found.quotedLineCount += part.found.quotedLineCount;
         lines += part.lineEnds;
     }
     found.lineCount = LineCount(bytes_, lines, FinalLineEnd::AddsNoLine);

@@ -42,7 +42,6 @@ struct MapObjects {
     };
 
     std::size_t lineCount = 0;
-    std::size_t quotedLineCount = 0; // lines that start with a double quote
     // Per pass, in line order.
     std::vector<std::vector<std::size_t>> triggerClassLines;
     std::vector<std::vector<std::size_t>> aiClassLines;
