@@ -91,7 +91,13 @@ EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, Q
             last_ = static_cast<ScriptEditor*>(now);
         updateActions();
     });
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &EditMenu::updateActions);
+    // The clipboard is asked only when it changes: on some platforms each
+    // question is a round trip to its owner, and the items follow every key.
+    clipboardHasText_ = ClipboardHasText();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        clipboardHasText_ = ClipboardHasText();
+        updateActions();
+    });
     for (ScriptEditor* editor : {&left_, &right_}) {
         connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, &EditMenu::updateActions);
         connect(editor, &ScriptEditor::changed, this, &EditMenu::updateActions);
@@ -135,7 +141,7 @@ void EditMenu::updateActions() {
     Redo1->setEnabled(writable && editor->SendScintilla(Sci::SCI_CANREDO));
     Cut1->setEnabled(writable && selected);
     Copy1->setEnabled(selected);
-    Paste1->setEnabled(writable && ClipboardHasText());
+    Paste1->setEnabled(writable && clipboardHasText_);
     Delete1->setEnabled(writable && selected);
     SelectAll1->setEnabled(editor->SendScintilla(Sci::SCI_GETLENGTH) > 0);
     const bool searchable = findBar_->hasSearchText();

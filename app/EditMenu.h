@@ -79,6 +79,8 @@ private:
     ScriptEditor& left_;
     ScriptEditor& right_;
     QPointer<ScriptEditor> last_;
+    // Whether the clipboard holds text, as it last told.
+    bool clipboardHasText_ = false;
     FindBar* findBar_ = nullptr;
 };
 

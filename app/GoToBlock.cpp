@@ -1,5 +1,6 @@
 #include "app/GoToBlock.h"
 
+#include "editing/Search.h"
 #include "navigate/Outline.h"
 
 #include <QAbstractTableModel>
@@ -12,14 +13,6 @@
 #include <QVBoxLayout>
 
 namespace velmo {
-
-namespace {
-
-QString FromBytes(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
-
-} // namespace
 
 // The entries shown: the outline's filtered rows, text and file.
 class OutlineModel : public QAbstractTableModel {

@@ -10,6 +10,7 @@
 #include "editing/CompletionList.h"
 #include "editing/Places.h"
 #include "editing/ScriptEditor.h"
+#include "editing/Search.h"
 #include "navigate/ContextEntries.h"
 #include "navigate/Outline.h"
 #include "navigate/PairLookup.h"
@@ -23,10 +24,6 @@
 namespace velmo {
 
 namespace {
-
-QString FromBytes(std::string_view bytes) {
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
 
 QAction* Item(QMenu* menu, const QString& caption, const char* name, const QKeySequence& keys) {
     QAction* action = menu->addAction(caption);
@@ -138,13 +135,16 @@ void Navigation::findReferences() {
         note(QStringLiteral("No references to %1").arg(name));
         return;
     }
+    const QString aiName = fileName(ScriptKind::Ai);
+    const QString levelName = fileName(ScriptKind::Level);
     std::vector<ReferenceList::Row> rows;
     rows.reserve(found.references.size());
     for (const Reference& reference : found.references) {
         const ScriptPlace& place = reference.place;
         QString text =
             FromBytes(LineAround(models.Of(place.file).bytes, place.offset)).simplified();
-        rows.push_back({place.file, long(place.offset), fileName(place.file), int(place.line),
+        rows.push_back({place.file, long(place.offset),
+                        place.file == ScriptKind::Ai ? aiName : levelName, int(place.line),
                         std::move(text)});
     }
     references_->showReferences(name, std::move(rows));

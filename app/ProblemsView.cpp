@@ -4,6 +4,7 @@
 #include "editing/Places.h"
 #include "editing/ProblemMarks.h"
 #include "editing/ScriptEditor.h"
+#include "editing/Search.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,7 +218,7 @@ void ProblemsView::moveToProblem(bool forward) {
     }
     MoveToPlace(editor(target->file), marks(target->file).rangeOf(*target).first);
     if (note_)
-        note_(QString::fromLatin1(target->message.data(), qsizetype(target->message.size())));
+        note_(FromBytes(target->message));
 }
 
 } // namespace velmo

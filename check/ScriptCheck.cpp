@@ -80,8 +80,7 @@ public:
             blocks_.Insert(hash, b);
             for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
                 const ScriptEvent& event = model.events[e];
-                if (event.headerWordCount == 2 &&
-                    NamesEqual(model.Text(event.firstHeaderWord), "trigger"))
+                if (model.IsTriggerEvent(event))
                     triggers_.Insert(TriggerHash(b, model.Text(event.firstHeaderWord + 1)), e);
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/EntityIndex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -170,6 +172,11 @@ struct ScriptModel {
     }
     std::span<const ScriptWord> Words(const ScriptAction& action) const {
         return std::span(words).subspan(action.firstWord, action.wordCount);
+    }
+    // Whether the event is `trigger NAME`, the event another block's
+    // `trigger` action runs; NAME is its second header word.
+    bool IsTriggerEvent(const ScriptEvent& event) const {
+        return event.headerWordCount == 2 && NamesEqual(Text(event.firstHeaderWord), "trigger");
     }
 };
 

@@ -2,6 +2,10 @@
 
 namespace velmo {
 
+QString FromBytes(std::string_view bytes) {
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
 std::optional<QByteArray> DocumentBytes(const QString& typed) {
     QByteArray bytes;
     bytes.reserve(typed.size());

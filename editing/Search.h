@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace velmo {
 
@@ -25,6 +26,8 @@ struct SearchQuery {
 // Latin-1 character of its value, so what the user types is Latin-1 text.
 // Nothing when the text holds a character that no byte stands for.
 std::optional<QByteArray> DocumentBytes(const QString& typed);
+// The other way: the document's bytes as the text the editors show.
+QString FromBytes(std::string_view bytes);
 
 // The replacement of one regular-expression match: \0 to \9 stand for the
 // match and its groups (`group` gives their bytes), \n, \r, \t and \\ for a

@@ -78,8 +78,7 @@ std::vector<std::string> ContextEntries(PairModels pair, const EntityIndex* map,
             if (block == kNoWord)
                 continue;
             for (const ScriptEvent& event : model->Events(model->blocks[block]))
-                if (event.headerWordCount == 2 &&
-                    NamesEqual(model->Text(event.firstHeaderWord), "trigger"))
+                if (model->IsTriggerEvent(event))
                     entries.Add(model->Text(event.firstHeaderWord + 1));
         }
     } else if (NamesEqual(words[0], "alertentity") && words.size() == 1 && map != nullptr) {

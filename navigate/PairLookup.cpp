@@ -108,8 +108,7 @@ std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block,
     const ScriptBlock& b = model.blocks[block];
     for (std::uint32_t e = b.firstEvent; e < b.firstEvent + b.eventCount; ++e) {
         const ScriptEvent& candidate = model.events[e];
-        if (candidate.headerWordCount == 2 &&
-            NamesEqual(model.Text(candidate.firstHeaderWord), "trigger") &&
+        if (model.IsTriggerEvent(candidate) &&
             NamesEqual(model.Text(candidate.firstHeaderWord + 1), event))
             return e;
     }
@@ -186,8 +185,7 @@ std::vector<Reference> ReferencesTo(PairModels pair, std::string_view name) {
         for (const ScriptBlock& block : model->blocks) {
             const bool named = block.name != kNoWord && NamesEqual(model->Text(block.name), name);
             for (const ScriptEvent& event : model->Events(block)) {
-                if (named && event.headerWordCount == 2 &&
-                    NamesEqual(model->Text(event.firstHeaderWord), "trigger"))
+                if (named && model->IsTriggerEvent(event))
                     references.push_back(
                         {Reference::Kind::TriggerEvent, PlaceOf(*model, event.firstHeaderWord)});
                 if (event.attributes)

@@ -54,7 +54,6 @@ bool MapScanner::FindName(std::ptrdiff_t start, bool aiName) {
 void MapScanner::RunPass(const MapObjects& objects, const std::vector<std::size_t>& classLines,
                          std::size_t linesAbove, const KeyLines& keyLines,
                          std::vector<std::string>& names) {
-    names.reserve(names.size() + classLines.size());
     std::size_t key = 0;
     for (const std::size_t classLine : classLines) {
         const std::size_t start = classLine >= linesAbove ? classLine - linesAbove : 0;
