@@ -1,6 +1,7 @@
 #pragma once
 
-#include "scan/EntityIndex.h"
+#include "language/Kinds.h"
+#include "language/Names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace velmo {
-
-// Which file of a script pair a text is: the AI script (".ai") or the level
-// script (".script"). Only the AI script has `attributes` events.
-enum class ScriptKind : std::uint8_t { Ai, Level };
 
 enum class Severity : std::uint8_t { Warning, Error };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "language/Names.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,17 +10,8 @@
 
 namespace velmo {
 
-// Names compare as the game compares them: ignoring the case of the ASCII
-// letters. Bytes above 127 are compared as they are: the game reads them as
-// negative values, which its case fold leaves alone (and outside quotes they
-// are blanks to it, so only quoted names can hold them).
-char FoldNameByte(char c);
-bool NamesEqual(std::string_view a, std::string_view b);
-// Equal names (by NamesEqual) hash equal.
-std::uint64_t NameHash(std::string_view name);
-
 // The `classname`, `ainame`, `targetname` and `scriptname` of every entity of
-// a map, with lookups by name that ignore case as the game does.
+// a map, with lookups by name that ignore case as the game does (NamesEqual).
 //
 // Built in one pass over the map's bytes (the bytes a MapLines holds), as
 // map editors write them: every brace and key line on a line of its own.
