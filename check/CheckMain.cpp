@@ -58,6 +58,16 @@ struct Pair {
     bool levelNamed = false;
 };
 
+// The paths a pair's problems are told at.
+struct PairPaths {
+    const std::string& ai;
+    const std::string& level;
+    const std::string& map;
+    const std::string& Of(velmo::PlaceFile file) const {
+        return file == velmo::PlaceFile::Ai ? ai : file == velmo::PlaceFile::Level ? level : map;
+    }
+};
+
 void Complain(const std::string& message) {
     std::fprintf(stderr, "velmo-check: %s\n", message.c_str());
 }
@@ -89,15 +99,30 @@ std::optional<velmo::EntityIndex> ReadMap(const std::string& path) {
     }
 }
 
-void Print(std::string& out, const std::string& path, const velmo::ScriptProblem& problem) {
+void PrintPlace(std::string& out, const std::string& path, std::uint32_t line,
+                std::uint32_t column) {
     out += path;
     out += ':';
-    out += std::to_string(problem.line);
+    out += std::to_string(line);
     out += ':';
-    out += std::to_string(problem.column);
+    out += std::to_string(column);
+}
+
+// The problem, its code after it in brackets; then each place it relates to
+// as a note of its own.
+void Print(std::string& out, const PairPaths& paths, const velmo::ScriptProblem& problem) {
+    PrintPlace(out, paths.Of(velmo::PlaceFileOf(problem.file)), problem.line, problem.column);
     out += problem.severity == velmo::Severity::Error ? ": error: " : ": warning: ";
     out += problem.message;
-    out += '\n';
+    out += " [";
+    out += problem.Code();
+    out += "]\n";
+    for (const velmo::RelatedPlace& place : problem.related) {
+        PrintPlace(out, paths.Of(place.file), place.line, place.column);
+        out += ": note: ";
+        out += place.what;
+        out += '\n';
+    }
 }
 
 std::string PairKey(const std::string& aiPath) {
@@ -189,8 +214,10 @@ int main(int argc, char** argv) {
         }
         std::optional<velmo::EntityIndex> besideMap;
         const velmo::EntityIndex* map = sharedMap ? &*sharedMap : nullptr;
+        std::string usedMap = mapPath ? *mapPath : std::string();
         if (!sharedMap) {
             const std::string path = velmo::ReplaceExtension(pair.aiPath, ".map");
+            usedMap = path;
             if (Exists(path)) {
                 besideMap = ReadMap(path);
                 if (!besideMap) {
@@ -202,8 +229,7 @@ int main(int argc, char** argv) {
         }
         const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(*ai, *level, map);
         for (const velmo::ScriptProblem& problem : problems) {
-            Print(out, problem.file == velmo::ScriptKind::Ai ? pair.aiPath : pair.levelPath,
-                  problem);
+            Print(out, PairPaths{pair.aiPath, pair.levelPath, usedMap}, problem);
             if (problem.severity == velmo::Severity::Error && status == 0)
                 status = 1;
         }

@@ -4,6 +4,7 @@
 #include "scan/EntityIndex.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velmo {
 
@@ -12,43 +13,6 @@ namespace {
 // The original game's limits.
 constexpr std::uint32_t kMaxEvents = 64;
 constexpr std::uint32_t kMaxActions = 64;
-
-// An open-addressing table of ids with their hashes; equality is the
-// caller's.
-class IdTable {
-public:
-    explicit IdTable(std::size_t capacity) {
-        std::size_t slots = 16;
-        while (slots < capacity * 2)
-            slots *= 2;
-        slots_.assign(slots, Slot{});
-        mask_ = slots - 1;
-    }
-
-    // The first id inserted with `hash` for which `equal(id)` holds, or
-    // kNoWord.
-    template <typename Equal> std::uint32_t Find(std::uint64_t hash, Equal equal) const {
-        for (std::size_t slot = hash & mask_; slots_[slot].id != kNoWord; slot = (slot + 1) & mask_)
-            if (slots_[slot].hash == hash && equal(slots_[slot].id))
-                return slots_[slot].id;
-        return kNoWord;
-    }
-
-    void Insert(std::uint64_t hash, std::uint32_t id) {
-        std::size_t slot = hash & mask_;
-        while (slots_[slot].id != kNoWord)
-            slot = (slot + 1) & mask_;
-        slots_[slot] = {hash, id};
-    }
-
-private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t id = kNoWord;
-    };
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-};
 
 // A hash of `hash` and `value` whose every bit depends on both (the
 // finaliser of splitmix64), so that one name in many blocks spreads over the
@@ -60,234 +24,239 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return z ^ (z >> 31);
 }
 
-const char* FileName(ScriptKind kind) {
-    return kind == ScriptKind::Ai ? "the AI script" : "the level script";
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldNameByte(c);
+    return folded;
 }
 
-// One file's blocks by name and events by header, for the checks.
-class FileIndex {
-public:
-    explicit FileIndex(const ScriptModel& model)
-        : model_(model), blocks_(model.blocks.size()), triggers_(model.events.size()) {
-        for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
-            const ScriptBlock& block = model.blocks[b];
-            if (block.name == kNoWord)
-                continue;
-            const std::string_view name = model.Text(block.name);
-            const std::uint64_t hash = NameHash(name);
-            if (FirstBlock(name, hash) != kNoWord)
-                continue;
-            blocks_.Insert(hash, b);
-            for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
-                const ScriptEvent& event = model.events[e];
-                if (model.IsTriggerEvent(event))
-                    triggers_.Insert(TriggerHash(b, model.Text(event.firstHeaderWord + 1)), e);
-            }
-        }
+std::uint64_t FoldedHash(std::string_view folded) {
+    return NameHash(folded);
+}
+
+std::string Header(const ScriptModel& model, const ScriptEvent& event) {
+    return QuoteWords(model, event.firstHeaderWord, event.headerWordCount);
+}
+
+// The header's words as the game reads them, joined by blanks.
+std::string HeaderText(const ScriptModel& model, const ScriptEvent& event) {
+    std::string text;
+    for (std::uint32_t w = 0; w < event.headerWordCount; ++w) {
+        if (w > 0)
+            text += ' ';
+        text += model.Text(event.firstHeaderWord + w);
     }
+    return text;
+}
 
-    // The first block named `name`, or kNoWord.
-    std::uint32_t FirstBlock(std::string_view name, std::uint64_t hash) const {
-        return blocks_.Find(hash, [&](std::uint32_t b) {
-            return NamesEqual(model_.Text(model_.blocks[b].name), name);
-        });
-    }
-    std::uint32_t FirstBlock(std::string_view name) const {
-        return FirstBlock(name, NameHash(name));
-    }
+std::string Name(const ScriptModel& model, const ScriptBlock& block) {
+    if (block.name == kNoWord)
+        return "the block without a name";
+    return "block " + Quote(model.Source(model.words[block.name]));
+}
 
-    // Whether the first block `block` has the event `trigger EVENT`.
-    bool HasTrigger(std::uint32_t block, std::string_view event) const {
-        return triggers_.Find(TriggerHash(block, event), [&](std::uint32_t e) {
-            const ScriptEvent& found = model_.events[e];
-            return e >= model_.blocks[block].firstEvent &&
-                   e < model_.blocks[block].firstEvent + model_.blocks[block].eventCount &&
-                   NamesEqual(model_.Text(found.firstHeaderWord + 1), event);
-        }) != kNoWord;
-    }
+std::vector<std::string> NamesOf(const ScriptModel& model, const ScriptBlock& block) {
+    if (block.name == kNoWord)
+        return {};
+    return {std::string(model.Text(block.name))};
+}
 
-private:
-    static std::uint64_t TriggerHash(std::uint32_t block, std::string_view event) {
-        return Mix(NameHash(event), block);
-    }
+std::uint64_t HeaderHash(const ScriptModel& model, const ScriptEvent& event) {
+    std::uint64_t hash = event.headerWordCount;
+    for (std::uint32_t w = 0; w < event.headerWordCount; ++w)
+        hash = Mix(hash, NameHash(model.Text(event.firstHeaderWord + w)));
+    return hash;
+}
 
-    const ScriptModel& model_;
-    IdTable blocks_;
-    IdTable triggers_;
-};
-
-class Checker {
-public:
-    Checker(const ScriptModel& ai, const ScriptModel& level, const EntityIndex* map)
-        : ai_(ai), level_(level), map_(map), aiIndex_(ai), levelIndex_(level) {}
-
-    std::vector<ScriptProblem> Run() {
-        for (const ScriptModel* model : {&ai_, &level_}) {
-            problems_.insert(problems_.end(), model->problems.begin(), model->problems.end());
-            CheckBlocks(*model, Index(*model));
-            CheckActions(*model);
-        }
-        SortProblems(problems_);
-        return std::move(problems_);
-    }
-
-private:
-    const FileIndex& Index(const ScriptModel& model) const {
-        return &model == &ai_ ? aiIndex_ : levelIndex_;
-    }
-
-    void Report(const ScriptModel& model, ProblemKind kind, Severity severity,
-                const ScriptWord& word, std::string message) {
-        problems_.push_back(ProblemAt(model.kind, kind, severity, word, std::move(message)));
-    }
-
-    static std::string Header(const ScriptModel& model, const ScriptEvent& event) {
-        return QuoteWords(model, event.firstHeaderWord, event.headerWordCount);
-    }
-
-    static std::string Name(const ScriptModel& model, const ScriptBlock& block) {
-        if (block.name == kNoWord)
-            return "the block without a name on line " +
-                   std::to_string(model.words[block.open].line);
-        return "block " + Quote(model.Source(model.words[block.name]));
-    }
-
-    static std::uint64_t HeaderHash(const ScriptModel& model, const ScriptEvent& event) {
-        std::uint64_t hash = event.headerWordCount;
-        for (std::uint32_t w = 0; w < event.headerWordCount; ++w)
-            hash = Mix(hash, NameHash(model.Text(event.firstHeaderWord + w)));
-        return hash;
-    }
-
-    static bool SameHeader(const ScriptModel& model, const ScriptEvent& a, const ScriptEvent& b) {
-        if (a.headerWordCount != b.headerWordCount)
+bool SameHeader(const ScriptModel& model, const ScriptEvent& a, const ScriptEvent& b) {
+    if (a.headerWordCount != b.headerWordCount)
+        return false;
+    for (std::uint32_t w = 0; w < a.headerWordCount; ++w)
+        if (!NamesEqual(model.Text(a.firstHeaderWord + w), model.Text(b.firstHeaderWord + w)))
             return false;
-        for (std::uint32_t w = 0; w < a.headerWordCount; ++w)
-            if (!NamesEqual(model.Text(a.firstHeaderWord + w), model.Text(b.firstHeaderWord + w)))
-                return false;
-        return true;
+    return true;
+}
+
+bool IsVerb(std::string_view word, std::string_view verb) {
+    return word.size() == verb.size() && NamesEqual(word, verb);
+}
+
+// The checks of one segment of one file of a pair.
+class SegmentChecker {
+public:
+    SegmentChecker(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
+                   const EntityIndex* map, const PairNames& names, std::vector<ScriptProblem>& out)
+        : ai_(ai), level_(level), model_(file == ScriptKind::Ai ? ai : level), map_(map),
+          names_(names), out_(out) {}
+
+    void Run(std::uint32_t segment, SegmentChecks which) {
+        own_ = (int(which) & int(SegmentChecks::Own)) != 0;
+        named_ = (int(which) & int(SegmentChecks::Names)) != 0;
+        const ScriptSegment& start = model_.segments[segment];
+        const bool last = segment + 1 == model_.segments.size();
+        const std::uint32_t endBlock =
+            last ? std::uint32_t(model_.blocks.size()) : model_.segments[segment + 1].firstBlock;
+        const std::uint32_t endAction =
+            last ? std::uint32_t(model_.actions.size()) : model_.segments[segment + 1].firstAction;
+        for (std::uint32_t b = start.firstBlock; b < endBlock; ++b)
+            CheckBlock(b);
+        // The events of the segment's blocks, in file order: each action's
+        // event is the one whose actions hold it.
+        std::uint32_t event = endBlock > start.firstBlock ? start.firstEvent : 0;
+        for (std::uint32_t a = start.firstAction; a < endAction; ++a) {
+            while (model_.events[event].firstAction + model_.events[event].actionCount <= a)
+                ++event;
+            if (!model_.events[event].attributes)
+                CheckAction(model_.actions[a]);
+        }
+    }
+
+private:
+    ScriptProblem& Report(ProblemKind kind, Severity severity, const ScriptWord& word,
+                          std::string message, std::vector<RelatedPlace> related = {},
+                          std::vector<std::string> names = {}) {
+        ScriptProblem& problem =
+            out_.emplace_back(ProblemAt(model_.kind, kind, severity, word, std::move(message)));
+        problem.related = std::move(related);
+        problem.names = std::move(names);
+        return problem;
     }
 
     // Repeated blocks, repeated events, the limits.
-    void CheckBlocks(const ScriptModel& model, const FileIndex& index) {
-        IdTable headers(model.events.size());
-        for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
-            const ScriptBlock& block = model.blocks[b];
-            if (block.name != kNoWord) {
-                const std::string_view name = model.Text(block.name);
-                const std::uint32_t first = index.FirstBlock(name);
-                if (first != b) {
-                    const ScriptWord& word = model.words[block.name];
-                    Report(model, ProblemKind::RepeatedBlock, Severity::Warning, word,
-                           "Second block " + Quote(model.Source(word)) + " (the first is on line " +
-                               std::to_string(model.words[model.blocks[first].name].line) +
-                               "): only the first block of a name runs");
-                }
+    void CheckBlock(std::uint32_t b) {
+        const ScriptModel& model = model_;
+        const ScriptBlock& block = model.blocks[b];
+        if (named_ && block.name != kNoWord) {
+            const std::uint32_t first = names_.FirstBlock(model.kind, model.Text(block.name));
+            if (first != b && first != kNoWord) {
+                const ScriptWord& word = model.words[block.name];
+                const ScriptWord& firstName = model.words[model.blocks[first].name];
+                Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
+                       "Second block " + Quote(model.Source(word)) +
+                           ": only the first block of a name runs",
+                       {RelatedAt(model.kind, firstName,
+                                  "the first block " + Quote(model.Source(firstName)))},
+                       NamesOf(model, block));
             }
-            if (block.eventCount > kMaxEvents) {
-                const ScriptEvent& event = model.events[block.firstEvent + kMaxEvents];
-                Report(model, ProblemKind::TooManyEvents, Severity::Warning,
+        }
+        if (!own_)
+            return;
+        if (block.eventCount > kMaxEvents) {
+            const ScriptEvent& event = model.events[block.firstEvent + kMaxEvents];
+            Report(ProblemKind::TooManyEvents, Severity::Warning,
+                   model.words[event.firstHeaderWord],
+                   "Event " + std::to_string(kMaxEvents + 1) + " of " + Name(model, block) + " (" +
+                       std::to_string(block.eventCount) +
+                       " in all): the original game stops at 64 events in one block",
+                   {}, NamesOf(model, block));
+        }
+        // Repeated headers, by their hashes.
+        headers_.clear();
+        for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
+            const ScriptEvent& event = model.events[e];
+            const std::uint64_t hash = HeaderHash(model, event);
+            std::uint32_t first = kNoWord;
+            for (auto [at, end] = headers_.equal_range(hash); at != end; ++at)
+                if (SameHeader(model, model.events[at->second], event) &&
+                    (first == kNoWord || at->second < first))
+                    first = at->second;
+            if (first == kNoWord) {
+                headers_.emplace(hash, e);
+            } else {
+                std::vector<std::string> names = NamesOf(model, block);
+                names.push_back(HeaderText(model, event));
+                Report(ProblemKind::RepeatedEvent, Severity::Warning,
                        model.words[event.firstHeaderWord],
-                       "Event " + std::to_string(kMaxEvents + 1) + " of " + Name(model, block) +
-                           " (" + std::to_string(block.eventCount) +
-                           " in all): the original game stops at 64 events in one block");
+                       "Second event " + Header(model, event) + " in " + Name(model, block) +
+                           ": only the first event of a header runs",
+                       {RelatedAt(model.kind, model.words[model.events[first].firstHeaderWord],
+                                  "the first event " + Header(model, model.events[first]))},
+                       std::move(names));
             }
-            for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
-                const ScriptEvent& event = model.events[e];
-                const std::uint64_t hash = Mix(HeaderHash(model, event), b);
-                const std::uint32_t first = headers.Find(hash, [&](std::uint32_t other) {
-                    return SameHeader(model, model.events[other], event);
-                });
-                if (first == kNoWord) {
-                    headers.Insert(hash, e);
-                } else {
-                    Report(
-                        model, ProblemKind::RepeatedEvent, Severity::Warning,
-                        model.words[event.firstHeaderWord],
-                        "Second event " + Header(model, event) + " in " + Name(model, block) +
-                            " (the first is on line " +
-                            std::to_string(model.words[model.events[first].firstHeaderWord].line) +
-                            "): only the first event of a header runs");
-                }
-                if (!event.attributes && event.actionCount >= kMaxActions) {
-                    const ScriptAction& action = model.actions[event.firstAction + kMaxActions - 1];
-                    Report(model, ProblemKind::TooManyActions, Severity::Warning,
-                           model.words[action.firstWord],
-                           "Action " + std::to_string(kMaxActions) + " of event " +
-                               Header(model, event) + " (" + std::to_string(event.actionCount) +
-                               " in all): the original game stops at 64 actions in one event");
-                }
+            if (!event.attributes && event.actionCount >= kMaxActions) {
+                const ScriptAction& action = model.actions[event.firstAction + kMaxActions - 1];
+                std::vector<std::string> names = NamesOf(model, block);
+                names.push_back(HeaderText(model, event));
+                Report(ProblemKind::TooManyActions, Severity::Warning,
+                       model.words[action.firstWord],
+                       "Action " + std::to_string(kMaxActions) + " of event " +
+                           Header(model, event) + " (" + std::to_string(event.actionCount) +
+                           " in all): the original game stops at 64 actions in one event",
+                       {}, std::move(names));
             }
         }
     }
 
-    void CheckActions(const ScriptModel& model) {
-        for (const ScriptEvent& event : model.events) {
-            if (event.attributes)
-                continue;
-            for (std::uint32_t a = event.firstAction; a < event.firstAction + event.actionCount;
-                 ++a) {
-                const ScriptAction& action = model.actions[a];
-                const std::string_view verb = model.Text(action.firstWord);
-                if (verb.size() == 7 && NamesEqual(verb, "trigger"))
-                    CheckTrigger(model, action);
-                else if (verb.size() == 11 && NamesEqual(verb, "alertentity"))
-                    CheckAlertEntity(model, action);
-            }
-        }
+    void CheckAction(const ScriptAction& action) {
+        const std::string_view verb = model_.Text(action.firstWord);
+        if (IsVerb(verb, "trigger"))
+            CheckTrigger(action);
+        else if (own_ && IsVerb(verb, "alertentity"))
+            CheckAlertEntity(action);
     }
 
-    void CheckTrigger(const ScriptModel& model, const ScriptAction& action) {
+    void CheckTrigger(const ScriptAction& action) {
+        const ScriptModel& model = model_;
         const ScriptWord& verb = model.words[action.firstWord];
         const auto written = [&] { return QuoteWords(model, action.firstWord, action.wordCount); };
         if (action.wordCount < 3) {
-            Report(model, ProblemKind::TriggerArguments, Severity::Error, verb,
+            if (!own_)
+                return;
+            std::vector<std::string> names;
+            if (action.wordCount == 2)
+                names.emplace_back(model.Text(action.firstWord + 1));
+            Report(ProblemKind::TriggerArguments, Severity::Error, verb,
                    written() + " needs a block name and an event ('trigger NAME EVENT'): the game "
-                               "stops when it runs this line");
+                               "stops when it runs this line",
+                   {}, std::move(names));
             return;
         }
+        if (!named_)
+            return;
         const std::string_view name = model.Text(action.firstWord + 1);
         const std::string_view eventName = model.Text(action.firstWord + 2);
         bool blockFound = false;
         for (const ScriptModel* file : {&ai_, &level_}) {
-            const std::uint32_t block = Index(*file).FirstBlock(name);
+            const std::uint32_t block = names_.FirstBlock(file->kind, name);
             if (block == kNoWord)
                 continue;
             blockFound = true;
-            if (Index(*file).HasTrigger(block, eventName))
+            if (names_.HasTrigger(file->kind, block, eventName))
                 return;
         }
+        const std::vector<std::string> names{std::string(name), std::string(eventName)};
         if (blockFound) {
-            std::string blocks;
+            std::vector<RelatedPlace> blocks;
             for (const ScriptModel* file : {&ai_, &level_}) {
-                const std::uint32_t block = Index(*file).FirstBlock(name);
+                const std::uint32_t block = names_.FirstBlock(file->kind, name);
                 if (block == kNoWord)
                     continue;
-                if (!blocks.empty())
-                    blocks += " and ";
-                blocks += "line " + std::to_string(file->words[file->blocks[block].name].line);
-                if (file != &model)
-                    blocks += std::string(" of ") + FileName(file->kind);
+                const ScriptWord& blockName = file->words[file->blocks[block].name];
+                blocks.push_back(
+                    RelatedAt(file->kind, blockName, "block " + Quote(file->Source(blockName))));
             }
             const ScriptWord& eventWord = model.words[action.firstWord + 2];
-            Report(model, ProblemKind::MissingTriggerEvent, Severity::Warning, eventWord,
+            Report(ProblemKind::MissingTriggerEvent, Severity::Warning, eventWord,
                    written() + ": block " + Quote(model.Source(model.words[action.firstWord + 1])) +
-                       " (" + blocks + ") has no event " +
-                       Quote("trigger " + std::string(model.Source(eventWord))) +
-                       ", so nothing happens");
+                       " has no event " + Quote("trigger " + std::string(model.Source(eventWord))) +
+                       ", so nothing happens",
+                   std::move(blocks), names);
             return;
         }
         if (map_ == nullptr || map_->Has(EntityIndex::Key::Ainame, name) ||
             map_->Has(EntityIndex::Key::Scriptname, name))
             return;
         const ScriptWord& nameWord = model.words[action.firstWord + 1];
-        Report(model, ProblemKind::UnknownTriggerTarget, Severity::Warning, nameWord,
+        Report(ProblemKind::UnknownTriggerTarget, Severity::Warning, nameWord,
                written() + ": no block " + Quote(model.Source(nameWord)) +
                    " in the pair and no entity of that ainame or scriptname in the map, so "
-                   "nothing happens");
+                   "nothing happens",
+               {}, names);
     }
 
-    void CheckAlertEntity(const ScriptModel& model, const ScriptAction& action) {
+    void CheckAlertEntity(const ScriptAction& action) {
+        const ScriptModel& model = model_;
         if (map_ == nullptr || action.wordCount < 2)
             return;
         const std::string_view name = model.Text(action.firstWord + 1);
@@ -295,25 +264,193 @@ private:
             map_->Has(EntityIndex::Key::Ainame, name))
             return;
         const ScriptWord& nameWord = model.words[action.firstWord + 1];
-        Report(model, ProblemKind::UnknownAlertTarget, Severity::Warning, nameWord,
+        Report(ProblemKind::UnknownAlertTarget, Severity::Warning, nameWord,
                QuoteWords(model, action.firstWord, action.wordCount) +
                    ": no entity of targetname " + "or ainame " + Quote(model.Source(nameWord)) +
-                   " in the map, so nothing happens");
+                   " in the map, so nothing happens",
+               {}, {std::string(name)});
     }
 
     const ScriptModel& ai_;
     const ScriptModel& level_;
+    const ScriptModel& model_;
     const EntityIndex* map_;
-    FileIndex aiIndex_;
-    FileIndex levelIndex_;
-    std::vector<ScriptProblem> problems_;
+    const PairNames& names_;
+    std::vector<ScriptProblem>& out_;
+    bool own_ = true;
+    bool named_ = true;
+    std::unordered_multimap<std::uint64_t, std::uint32_t> headers_;
 };
+
+bool PlaceBefore(const ScriptProblem& a, const ScriptProblem& b) {
+    if (a.line != b.line)
+        return a.line < b.line;
+    return a.column < b.column;
+}
 
 } // namespace
 
+// --- PairNames
+
+const PairNames::Entry* PairNames::Table::Find(std::uint64_t hash, std::string_view folded) const {
+    if (buckets.empty())
+        return nullptr;
+    const std::size_t mask = buckets.size() - 1;
+    for (std::size_t at = hash & mask; buckets[at] != 0; at = (at + 1) & mask) {
+        const Entry& entry = entries[buckets[at] - 1];
+        if (entry.hash == hash && entry.folded == folded)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void PairNames::Table::Add(Entry entry) {
+    entries.push_back(std::move(entry));
+}
+
+void PairNames::Table::Make() {
+    std::size_t size = 16;
+    while (size < entries.size() * 2)
+        size *= 2;
+    buckets.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t e = 0; e < entries.size(); ++e) {
+        std::size_t at = entries[e].hash & mask;
+        bool repeated = false;
+        while (buckets[at] != 0) {
+            const Entry& other = entries[buckets[at] - 1];
+            if (other.hash == entries[e].hash && other.folded == entries[e].folded) {
+                repeated = true; // the first of a name stays
+                break;
+            }
+            at = (at + 1) & mask;
+        }
+        if (!repeated)
+            buckets[at] = e + 1;
+    }
+}
+
+PairNames::PairNames(const ScriptModel& ai, const ScriptModel& level) {
+    for (const ScriptModel* model : {&ai, &level}) {
+        FileNames& names = files_[model->kind == ScriptKind::Ai ? 0 : 1];
+        names.blocks.entries.reserve(model->blocks.size());
+        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
+            const ScriptBlock& block = model->blocks[b];
+            if (block.name == kNoWord)
+                continue;
+            std::string folded = Folded(model->Text(block.name));
+            const std::uint64_t hash = FoldedHash(folded);
+            names.blocks.Add({hash, b, std::move(folded)});
+        }
+        names.blocks.Make();
+        // The `trigger` events of the first block of each name.
+        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
+            const ScriptBlock& block = model->blocks[b];
+            if (block.name == kNoWord)
+                continue;
+            const Entry* first = names.blocks.Find(NameHash(model->Text(block.name)),
+                                                   Folded(model->Text(block.name)));
+            if (first == nullptr || first->block != b)
+                continue;
+            for (const ScriptEvent& event : model->Events(block)) {
+                if (!model->IsTriggerEvent(event))
+                    continue;
+                std::string folded = Folded(model->Text(event.firstHeaderWord + 1));
+                names.triggers.Add({Mix(FoldedHash(folded), b), b, std::move(folded)});
+            }
+        }
+        names.triggers.Make();
+    }
+}
+
+std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) const {
+    const std::string folded = Folded(name);
+    const Entry* entry =
+        files_[file == ScriptKind::Ai ? 0 : 1].blocks.Find(FoldedHash(folded), folded);
+    return entry != nullptr ? entry->block : kNoWord;
+}
+
+bool PairNames::HasTrigger(ScriptKind file, std::uint32_t block, std::string_view event) const {
+    const std::string folded = Folded(event);
+    const Table& triggers = files_[file == ScriptKind::Ai ? 0 : 1].triggers;
+    if (triggers.buckets.empty())
+        return false;
+    const std::uint64_t hash = Mix(FoldedHash(folded), block);
+    const std::size_t mask = triggers.buckets.size() - 1;
+    for (std::size_t at = hash & mask; triggers.buckets[at] != 0; at = (at + 1) & mask) {
+        const Entry& entry = triggers.entries[triggers.buckets[at] - 1];
+        if (entry.hash == hash && entry.block == block && entry.folded == folded)
+            return true;
+    }
+    return false;
+}
+
+// --- Segments
+
+std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment) {
+    const ScriptSegment& start = model.segments[segment];
+    const std::uint32_t end = segment + 1 == model.segments.size()
+                                  ? std::uint32_t(model.blocks.size())
+                                  : model.segments[segment + 1].firstBlock;
+    std::uint64_t print = Mix(0x5eed, end - start.firstBlock);
+    for (std::uint32_t b = start.firstBlock; b < end; ++b) {
+        const ScriptBlock& block = model.blocks[b];
+        print = Mix(print, block.name == kNoWord ? 1 : NameHash(model.Text(block.name)));
+        for (const ScriptEvent& event : model.Events(block))
+            if (model.IsTriggerEvent(event))
+                print = Mix(print, NameHash(model.Text(event.firstHeaderWord + 1)) ^ 2);
+    }
+    return print;
+}
+
+bool LooksUpPairNames(ProblemKind kind) {
+    return kind == ProblemKind::RepeatedBlock || kind == ProblemKind::MissingTriggerEvent ||
+           kind == ProblemKind::UnknownTriggerTarget;
+}
+
+void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
+                  std::uint32_t segment, const EntityIndex* map, const PairNames& names,
+                  SegmentChecks which, std::vector<ScriptProblem>& out) {
+    SegmentChecker(ai, level, file, map, names, out).Run(segment, which);
+}
+
+std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32_t segment,
+                                           std::vector<ScriptProblem> checks) {
+    const std::uint32_t first = model.segments[segment].firstProblem;
+    const std::uint32_t end = segment + 1 == model.segments.size()
+                                  ? std::uint32_t(model.problems.size())
+                                  : model.segments[segment + 1].firstProblem;
+    std::vector<ScriptProblem> problems;
+    problems.reserve(end - first + checks.size());
+    problems.insert(problems.end(), model.problems.begin() + first, model.problems.begin() + end);
+    std::stable_sort(problems.begin(), problems.end(), PlaceBefore);
+    std::stable_sort(checks.begin(), checks.end(), PlaceBefore);
+    std::vector<ScriptProblem> merged;
+    merged.reserve(problems.size() + checks.size());
+    std::merge(std::make_move_iterator(problems.begin()), std::make_move_iterator(problems.end()),
+               std::make_move_iterator(checks.begin()), std::make_move_iterator(checks.end()),
+               std::back_inserter(merged), PlaceBefore);
+    return merged;
+}
+
+// --- The whole pair
+
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
                                      const EntityIndex* map) {
-    return Checker(ai, level, map).Run();
+    const PairNames names(ai, level);
+    std::vector<ScriptProblem> problems;
+    std::vector<ScriptProblem> checks;
+    for (const ScriptModel* model : {&ai, &level}) {
+        for (std::uint32_t s = 0; s < model->segments.size(); ++s) {
+            checks.clear();
+            CheckSegment(ai, level, model->kind, s, map, names, SegmentChecks::All, checks);
+            std::vector<ScriptProblem> segment = SegmentProblems(*model, s, std::move(checks));
+            checks = {};
+            problems.insert(problems.end(), std::make_move_iterator(segment.begin()),
+                            std::make_move_iterator(segment.end()));
+        }
+    }
+    return problems;
 }
 
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
@@ -330,14 +467,28 @@ std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view 
     return problems;
 }
 
+std::string DescribePlace(const RelatedPlace& place, ScriptKind file) {
+    std::string text = "line " + std::to_string(place.line);
+    if (place.file != PlaceFileOf(file))
+        text += place.file == PlaceFile::Ai      ? " of the AI script"
+                : place.file == PlaceFile::Level ? " of the level script"
+                                                 : " of the map";
+    return text + ": " + place.what;
+}
+
+std::string DescribeProblem(const ScriptProblem& problem) {
+    std::string text = problem.message;
+    for (const RelatedPlace& place : problem.related)
+        text += "\n  " + DescribePlace(place, problem.file);
+    return text;
+}
+
 void SortProblems(std::vector<ScriptProblem>& problems) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const ScriptProblem& a, const ScriptProblem& b) {
                          if (a.file != b.file)
                              return a.file < b.file;
-                         if (a.line != b.line)
-                             return a.line < b.line;
-                         return a.column < b.column;
+                         return PlaceBefore(a, b);
                      });
 }
 

@@ -2,6 +2,8 @@
 
 #include "check/ScriptModel.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +39,81 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
 
 // File order, the AI script first, then line and column order.
 void SortProblems(std::vector<ScriptProblem>& problems);
+
+// A related place in words, for a problem of `file`: "line 7: 'soldier', read
+// as an event", "line 1 of the level script: block 'lift'".
+std::string DescribePlace(const RelatedPlace& place, ScriptKind file);
+// The problem's message, then each related place on a line of its own,
+// indented by two blanks.
+std::string DescribeProblem(const ScriptProblem& problem);
+
+// --- The checks in parts, for a caller that checks again after each edit
+// only what the edit can change (the workspace).
+//
+// A file's problems are those of its segments (ScriptSegment) one after the
+// other, each segment's in place order. A segment's problems are those its
+// reading found, those of its own checks (which need only its text, the map
+// and the language) and those of the checks that look names up in the pair
+// (which blocks there are, and their `trigger` events): CheckSegment gives
+// the last two, SegmentProblems puts a segment's problems in order.
+
+// Each file's blocks by name (the first of each name, which the game runs)
+// and the `trigger` events of those blocks, as the checks look them up.
+class PairNames {
+public:
+    PairNames() = default;
+    PairNames(const ScriptModel& ai, const ScriptModel& level);
+
+    // The first block named `name` (ignoring case) of `file`, or kNoWord.
+    std::uint32_t FirstBlock(ScriptKind file, std::string_view name) const;
+    // Whether the first block `block` of `file` has the event `trigger EVENT`.
+    bool HasTrigger(ScriptKind file, std::uint32_t block, std::string_view event) const;
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint32_t block = kNoWord;
+        std::string folded; // the name, or the event's name after the block's
+    };
+    struct Table {
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> buckets; // entry + 1, or 0 when free
+        const Entry* Find(std::uint64_t hash, std::string_view folded) const;
+        void Add(Entry entry);
+        void Make();
+    };
+    struct FileNames {
+        Table blocks;
+        Table triggers;
+    };
+    FileNames files_[2];
+};
+
+// What the names of a segment's blocks are to the checks that look names up:
+// equal for two segments whose blocks have the same names and `trigger`
+// events, in the same order.
+std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment);
+
+// Which of a segment's checks to run.
+enum class SegmentChecks : std::uint8_t {
+    Own = 1,   // those that need only the segment, the map and the language
+    Names = 2, // those that look names up in the pair
+    All = 3,
+};
+
+// Appends the problems of the checks of segment `segment` of `file` (`pair`
+// holds both files) to `out`, in the order the checks find them.
+void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
+                  std::uint32_t segment, const EntityIndex* map, const PairNames& names,
+                  SegmentChecks which, std::vector<ScriptProblem>& out);
+
+// Whether a problem comes from a check that looks names up in the pair.
+bool LooksUpPairNames(ProblemKind kind);
+
+// The problems of segment `segment` of `model` in place order: those its
+// reading found and `checks` (found by CheckSegment), each group in the order
+// found where places are equal.
+std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32_t segment,
+                                           std::vector<ScriptProblem> checks);
 
 } // namespace velmo

@@ -15,8 +15,8 @@ namespace velmo {
 
 enum class Severity : std::uint8_t { Warning, Error };
 
-// What a problem is about, for callers that treat kinds apart (the message
-// says it in words).
+// What a problem is about: each kind has a stable code (ProblemCode) that
+// tools and editors may rely on; the message says it in words.
 enum class ProblemKind : std::uint8_t {
     // Errors: the game stops loading the level.
     UnclosedBlock,     // at the block's name (or the word that closes nothing)
@@ -43,8 +43,36 @@ enum class ProblemKind : std::uint8_t {
     UnknownAlertTarget,   // `alertentity NAME`: no map entity of that name
 };
 
+// The stable code of a kind of problem: "unclosed-block", "missing-event",
+// "brace-word", ...
+std::string_view ProblemCode(ProblemKind kind);
+
+// Which file a place is in: one of the pair's, or the map that goes with it.
+enum class PlaceFile : std::uint8_t { Ai, Level, Map };
+
+inline PlaceFile PlaceFileOf(ScriptKind kind) {
+    return kind == ScriptKind::Ai ? PlaceFile::Ai : PlaceFile::Level;
+}
+
+// A place a problem relates to besides its own: the first block of a name, the
+// brace where the game stops, the block a `trigger` names. Its place as the
+// problem's own (1-based line and column in bytes, offset and length), and
+// what it is, in words: "the first block 'soldier'".
+struct RelatedPlace {
+    PlaceFile file = PlaceFile::Ai;
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::string what;
+
+    bool operator==(const RelatedPlace&) const = default;
+};
+
 // One problem of one file of a pair, about one word: its place (1-based
-// line and column in bytes, whatever the line ends) and its bytes.
+// line and column in bytes, whatever the line ends) and its bytes, the
+// places it relates to and the names it concerns (the block, the event, the
+// name an action looks for), as the file writes them.
 struct ScriptProblem {
     ScriptKind file = ScriptKind::Ai;
     Severity severity = Severity::Error;
@@ -54,6 +82,11 @@ struct ScriptProblem {
     std::size_t offset = 0; // first byte of the word in the file
     std::size_t length = 0; // bytes of the word (0 for a place after the last word)
     std::string message;    // the file's own bytes where it quotes words
+    std::vector<RelatedPlace> related;
+    std::vector<std::string> names;
+
+    std::string_view Code() const { return ProblemCode(kind); }
+    bool operator==(const ScriptProblem&) const = default;
 };
 
 inline constexpr std::uint32_t kNoWord = 0xffffffffu;
@@ -73,6 +106,7 @@ struct ScriptWord {
     static constexpr std::uint8_t kOpenBrace = 8;   // counts as "{" (its first byte is "{")
     static constexpr std::uint8_t kCloseBrace = 16; // counts as "}"
 
+    bool operator==(const ScriptWord&) const = default;
     bool Quoted() const { return flags & kQuoted; }
     bool StartsLine() const { return flags & kLineStart; }
     bool IsOpen() const { return flags & kOpenBrace; }
@@ -94,6 +128,18 @@ inline ScriptProblem ProblemAt(ScriptKind file, ProblemKind kind, Severity sever
     return problem;
 }
 
+// A place of `word` of a file of `file`'s kind, described by `what`.
+inline RelatedPlace RelatedAt(ScriptKind file, const ScriptWord& word, std::string what) {
+    RelatedPlace place;
+    place.file = PlaceFileOf(file);
+    place.line = word.line;
+    place.column = word.column;
+    place.offset = word.offset;
+    place.length = word.length;
+    place.what = std::move(what);
+    return place;
+}
+
 // An action: its word and its arguments, the rest of the words of its line
 // (a line break inside a quoted word or a /* */ comment does not end the
 // line). In an `attributes` event the items are the attribute lines, a name
@@ -101,6 +147,8 @@ inline ScriptProblem ProblemAt(ScriptKind file, ProblemKind kind, Severity sever
 struct ScriptAction {
     std::uint32_t firstWord = 0; // the action's own word; the arguments follow
     std::uint32_t wordCount = 0;
+
+    bool operator==(const ScriptAction&) const = default;
 };
 
 // An event: its header words, its braces (kNoWord where the file lacks one)
@@ -113,6 +161,8 @@ struct ScriptEvent {
     std::uint32_t firstAction = 0;
     std::uint32_t actionCount = 0;
     bool attributes = false; // an AI's `attributes`: attribute lines, not actions
+
+    bool operator==(const ScriptEvent&) const = default;
 };
 
 // A block: its name (kNoWord for a "{" that stands where a name should),
@@ -123,6 +173,27 @@ struct ScriptBlock {
     std::uint32_t close = kNoWord;
     std::uint32_t firstEvent = 0;
     std::uint32_t eventCount = 0;
+
+    bool operator==(const ScriptBlock&) const = default;
+};
+
+// Where the reading starts anew between blocks: at a block name read at the
+// top level with nothing else pending. The model from a segment's start on
+// depends only on the bytes from there and on `state`, so after an edit
+// the file is read again from the segment the edit touches up to the first
+// later segment that starts as before; the rest is moved, not read.
+// Segment 0 starts at the file's start; the others at their first word.
+struct ScriptSegment {
+    std::uint32_t firstWord = 0;
+    std::uint32_t firstAction = 0;
+    std::uint32_t firstEvent = 0;
+    std::uint32_t firstBlock = 0;
+    std::uint32_t firstProblem = 0;
+    std::uint8_t state = 0;
+
+    static constexpr std::uint8_t kNulReported = 1; // a NUL byte was reported before it
+
+    bool operator==(const ScriptSegment&) const = default;
 };
 
 // A script file as the game reads it, read in one pass: its blocks, each
@@ -143,7 +214,8 @@ struct ScriptModel {
     std::vector<ScriptAction> actions;
     std::vector<ScriptEvent> events;
     std::vector<ScriptBlock> blocks;
-    std::vector<ScriptProblem> problems; // in reading order
+    std::vector<ScriptProblem> problems; // in reading order, segment by segment
+    std::vector<ScriptSegment> segments; // at least one once read
 
     // The word as the game reads it (a quoted word without its quotes).
     std::string_view Text(const ScriptWord& word) const {
@@ -186,5 +258,37 @@ ScriptModel ReadScript(std::string_view bytes, ScriptKind kind);
 // The same into `model`, whose room is used again: a caller that reads
 // often keeps its model and spares the allocations.
 void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model);
+
+// A change of a text: the `removed` bytes at `offset` replaced by
+// `inserted` bytes.
+struct TextEdit {
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+};
+
+// What reading again changed: segments [first, first + removed) of the model
+// as it was are now [first, first + added); those after them are the ones
+// that were there, moved by the shifts (their words' offsets by
+// `offsetShift` and lines by `lineShift`, indexes into the model's lists by
+// the others).
+struct ReadSplice {
+    std::uint32_t first = 0;
+    std::uint32_t removed = 0;
+    std::uint32_t added = 0;
+    std::int64_t offsetShift = 0;
+    std::int64_t lineShift = 0;
+    std::int64_t wordShift = 0;
+    std::int64_t actionShift = 0;
+    std::int64_t eventShift = 0;
+    std::int64_t blockShift = 0;
+    std::int64_t problemShift = 0;
+};
+
+// Brings `model`, read from a text, up to date with `bytes`, the text after
+// `edit`, reading again only what the edit can change. The result is the
+// model ReadScript gives for `bytes`. A text of kMaxScriptBytes or more is
+// read whole.
+ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEdit& edit);
 
 } // namespace velmo

@@ -23,6 +23,7 @@
 #include "check/Words.h"
 #include "scan/EntityIndex.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velmo {
@@ -65,6 +66,10 @@ std::uint8_t ClassOf(char c) {
 class Tokenizer {
 public:
     explicit Tokenizer(std::string_view bytes) : data_(bytes.data()), size_(bytes.size()) {}
+    // Starts at `word`, a word the tokenizer read before at the same place.
+    Tokenizer(std::string_view bytes, const ScriptWord& word)
+        : data_(bytes.data()), size_(bytes.size()), at_(word.offset), line_(word.line),
+          lineStart_(word.offset - (word.column - 1)), first_(word.StartsLine()) {}
 
     Token Next() {
         Token token;
@@ -222,13 +227,47 @@ private:
 // should start, in an event's header, among its actions, among attributes.
 enum class Mode : std::uint8_t { Top, AfterName, Events, Header, Actions, Attributes };
 
+// What a model held from the segment where reading starts again on: the
+// segments, and each list from that segment's first entry.
+struct Tail {
+    std::vector<ScriptSegment> segments;
+    std::vector<ScriptWord> words;
+    std::vector<ScriptAction> actions;
+    std::vector<ScriptEvent> events;
+    std::vector<ScriptBlock> blocks;
+    std::vector<ScriptProblem> problems;
+    ScriptSegment base; // the first entries' indexes in the model
+};
+
+// Where reading again may stop: the bytes from `lineStartFrom` on were there
+// before, `offsetShift` bytes earlier, and `tail` holds what was read of them.
+struct Resync {
+    const Tail* tail = nullptr;
+    std::size_t lineStartFrom = 0;
+    std::int64_t offsetShift = 0;
+};
+
 class Reader {
 public:
-    explicit Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {}
+    explicit Reader(ScriptModel& model) : model_(model), tokens_(model.bytes) {
+        model_.segments.push_back({});
+    }
+    // Reads on from the start of the model's last segment, `start` being its
+    // first word.
+    Reader(ScriptModel& model, const ScriptWord& start, Resync resync)
+        : model_(model), tokens_(model.bytes, start),
+          nulReported_(model.segments.back().state & ScriptSegment::kNulReported),
+          notes_(model.blocks.size()), resync_(resync) {}
+    Reader(ScriptModel& model, Resync resync) : Reader(model) { resync_ = resync; }
+
+    // The segment of the tail where reading stopped, or the tail's size when
+    // it read to the end.
+    std::size_t resyncedAt() const { return resyncedAt_; }
 
     void Run() {
+        resyncedAt_ = resync_.tail != nullptr ? resync_.tail->segments.size() : 0;
         Advance();
-        while (!token_.eof) {
+        while (!token_.eof && !stopped_) {
             switch (mode_) {
             case Mode::Top:
                 OnTop();
@@ -250,6 +289,8 @@ public:
                 break;
             }
         }
+        if (stopped_)
+            return;
         AtEnd();
         NameWithoutOpenWarnings();
     }
@@ -363,16 +404,24 @@ private:
         return ProblemAt(model_.kind, kind, severity, word, std::move(message));
     }
 
-    void Report(ProblemKind kind, Severity severity, const ScriptWord& word, std::string message) {
-        model_.problems.push_back(MakeProblem(kind, severity, word, std::move(message)));
+    void Report(ProblemKind kind, Severity severity, const ScriptWord& word, std::string message,
+                std::vector<RelatedPlace> related = {}) {
+        ScriptProblem& problem =
+            model_.problems.emplace_back(MakeProblem(kind, severity, word, std::move(message)));
+        problem.related = std::move(related);
+        if (block_ != kNoWord && model_.blocks[block_].name != kNoWord)
+            problem.names.emplace_back(model_.Text(model_.blocks[block_].name));
+    }
+
+    RelatedPlace Related(const ScriptWord& word, std::string what) const {
+        return RelatedAt(model_.kind, word, std::move(what));
     }
 
     std::string_view Source(const ScriptWord& word) const { return model_.Source(word); }
 
     std::string BlockName(const ScriptBlock& block) const {
         if (block.name == kNoWord)
-            return "the block without a name on line " +
-                   std::to_string(model_.words[block.open].line);
+            return "the block without a name";
         return "block " + Quote(Source(model_.words[block.name]));
     }
 
@@ -414,6 +463,21 @@ private:
             OpenWithoutName();
             return;
         }
+        if (pending_.empty() && model_.words.size() > model_.segments.back().firstWord) {
+            NameWithoutOpenWarnings();
+            if (Resynced()) {
+                stopped_ = true;
+                return;
+            }
+            ScriptSegment segment;
+            segment.firstWord = static_cast<std::uint32_t>(model_.words.size());
+            segment.firstAction = static_cast<std::uint32_t>(model_.actions.size());
+            segment.firstEvent = static_cast<std::uint32_t>(model_.events.size());
+            segment.firstBlock = static_cast<std::uint32_t>(model_.blocks.size());
+            segment.firstProblem = static_cast<std::uint32_t>(model_.problems.size());
+            segment.state = nulReported_ ? ScriptSegment::kNulReported : 0;
+            model_.segments.push_back(segment);
+        }
         ScriptBlock block;
         block.name = Push(token_.word);
         block.firstEvent = static_cast<std::uint32_t>(model_.events.size());
@@ -425,6 +489,111 @@ private:
         Advance();
     }
 
+    // At a segment's start: when the tail has a segment that starts here as
+    // the one that would start now, the rest of the model is the tail's from
+    // there, moved.
+    bool Resynced() {
+        const Tail* tail = resync_.tail;
+        if (tail == nullptr)
+            return false;
+        const ScriptWord& word = token_.word;
+        if (word.offset - (word.column - 1) < resync_.lineStartFrom)
+            return false;
+        const std::int64_t before = std::int64_t(word.offset) - resync_.offsetShift;
+        const auto found = std::lower_bound(
+            tail->segments.begin() + 1, tail->segments.end(), before,
+            [&](const ScriptSegment& segment, std::int64_t offset) {
+                return std::int64_t(tail->words[segment.firstWord - tail->base.firstWord].offset) <
+                       offset;
+            });
+        if (found == tail->segments.end())
+            return false;
+        const ScriptWord& old = tail->words[found->firstWord - tail->base.firstWord];
+        const std::uint8_t state = nulReported_ ? ScriptSegment::kNulReported : 0;
+        if (std::int64_t(old.offset) != before || old.flags != word.flags ||
+            old.column != word.column || old.length != word.length || found->state != state)
+            return false;
+        Append(*tail, std::size_t(found - tail->segments.begin()), word.line);
+        return true;
+    }
+
+    // The tail from its segment `from` on, moved to follow what is read.
+    void Append(const Tail& tail, std::size_t from, std::uint32_t line) {
+        resyncedAt_ = from;
+        const ScriptSegment& start = tail.segments[from];
+        const std::int64_t offsetShift = resync_.offsetShift;
+        const std::int64_t lineShift =
+            std::int64_t(line) - tail.words[start.firstWord - tail.base.firstWord].line;
+        const auto shift = [](std::uint32_t& value, std::int64_t by) {
+            value = static_cast<std::uint32_t>(std::int64_t(value) + by);
+        };
+        const auto shiftIndex = [](std::uint32_t& value, std::int64_t by) {
+            if (value != kNoWord)
+                value = static_cast<std::uint32_t>(std::int64_t(value) + by);
+        };
+        const std::int64_t words = std::int64_t(model_.words.size()) - start.firstWord;
+        const std::int64_t actions = std::int64_t(model_.actions.size()) - start.firstAction;
+        const std::int64_t events = std::int64_t(model_.events.size()) - start.firstEvent;
+        const std::int64_t blocks = std::int64_t(model_.blocks.size()) - start.firstBlock;
+        const std::int64_t problems = std::int64_t(model_.problems.size()) - start.firstProblem;
+
+        model_.words.reserve(model_.words.size() + tail.words.size());
+        for (auto w = tail.words.begin() + (start.firstWord - tail.base.firstWord);
+             w != tail.words.end(); ++w) {
+            ScriptWord& word = model_.words.emplace_back(*w);
+            shift(word.offset, offsetShift);
+            shift(word.line, lineShift);
+        }
+        for (auto a = tail.actions.begin() + (start.firstAction - tail.base.firstAction);
+             a != tail.actions.end(); ++a)
+            shift(model_.actions.emplace_back(*a).firstWord, words);
+        for (auto e = tail.events.begin() + (start.firstEvent - tail.base.firstEvent);
+             e != tail.events.end(); ++e) {
+            ScriptEvent& event = model_.events.emplace_back(*e);
+            shift(event.firstHeaderWord, words);
+            shiftIndex(event.open, words);
+            shiftIndex(event.close, words);
+            shift(event.firstAction, actions);
+        }
+        for (auto b = tail.blocks.begin() + (start.firstBlock - tail.base.firstBlock);
+             b != tail.blocks.end(); ++b) {
+            ScriptBlock& block = model_.blocks.emplace_back(*b);
+            shiftIndex(block.name, words);
+            shiftIndex(block.open, words);
+            shiftIndex(block.close, words);
+            shift(block.firstEvent, events);
+        }
+        for (auto p = tail.problems.begin() + (start.firstProblem - tail.base.firstProblem);
+             p != tail.problems.end(); ++p) {
+            ScriptProblem& problem = model_.problems.emplace_back(*p);
+            problem.offset = std::size_t(std::int64_t(problem.offset) + offsetShift);
+            shift(problem.line, lineShift);
+            for (RelatedPlace& place : problem.related) {
+                place.offset = std::size_t(std::int64_t(place.offset) + offsetShift);
+                shift(place.line, lineShift);
+            }
+        }
+        for (auto s = tail.segments.begin() + std::ptrdiff_t(from); s != tail.segments.end(); ++s) {
+            ScriptSegment& segment = model_.segments.emplace_back(*s);
+            shift(segment.firstWord, words);
+            shift(segment.firstAction, actions);
+            shift(segment.firstEvent, events);
+            shift(segment.firstBlock, blocks);
+            shift(segment.firstProblem, problems);
+        }
+        splice_.offsetShift = offsetShift;
+        splice_.lineShift = lineShift;
+        splice_.wordShift = words;
+        splice_.actionShift = actions;
+        splice_.eventShift = events;
+        splice_.blockShift = blocks;
+        splice_.problemShift = problems;
+    }
+
+public:
+    const ReadSplice& splice() const { return splice_; }
+
+private:
     // A "{" where a block name should be. Right after a block that a "}"
     // closed at once after its name, that "}" was meant as the "{": the
     // block goes on. Otherwise the "{" opens a block without a name.
@@ -436,10 +605,10 @@ private:
                 const ScriptWord& close = model_.words[last.close];
                 Report(ProblemKind::OpenWithoutName, Severity::Error, close,
                        "'}' right after the name of " + BlockName(last) +
-                           " ends the block at once, so the game finds the '{' on line " +
-                           std::to_string(token_.word.line) +
-                           " where a block name is expected and stops reading (is this '}' "
-                           "meant as '{'?)");
+                           " ends the block at once, so the game finds the next '{' where a "
+                           "block name is expected and stops reading (is this '}' meant as "
+                           "'{'?)",
+                       {Related(token_.word, "the '{' where the game stops")});
                 notes_.back().noOpenWarning = false;
                 model_.words.pop_back();
                 last.close = kNoWord;
@@ -550,7 +719,7 @@ private:
             QuoteWords(model_, event.firstHeaderWord, firstLineEnd - event.firstHeaderWord) +
             " has no '{': the game reads " +
             QuoteWords(model_, event.firstHeaderWord, event.headerWordCount) +
-            " as its header and stops at the '}' on line " + std::to_string(token_.word.line);
+            " as its header and stops at the '}'";
         for (std::uint32_t w = event.firstHeaderWord; w < firstLineEnd; ++w) {
             const std::string_view text = Source(model_.words[w]);
             if (!model_.words[w].Quoted() && text.find('{') != std::string_view::npos) {
@@ -559,7 +728,8 @@ private:
                 break;
             }
         }
-        Report(ProblemKind::EventWithoutOpen, Severity::Error, first, std::move(message));
+        Report(ProblemKind::EventWithoutOpen, Severity::Error, first, std::move(message),
+               {Related(token_.word, "the '}' where the game stops")});
 
         std::uint32_t w = firstLineEnd;
         event.headerWordCount = w - event.firstHeaderWord;
@@ -646,7 +816,8 @@ private:
                                   FirstOnLine(bytes, header.offset) &&
                                   headerIndent <= IndentOf(bytes, model_.words[block.name].offset);
         const bool actionAsHeader = actionFirst && actionIndent <= headerIndent;
-        const std::string stop = "stops at the '{' on line " + std::to_string(brace.line);
+        const std::string stop = "stops at the '{'";
+        const RelatedPlace stopPlace = Related(brace, "the '{' where the game stops");
 
         if (eventAsBlock) {
             // The event is the next block: its name, its "{", and its only
@@ -659,16 +830,18 @@ private:
             const std::uint32_t absorbed = SplitAbsorbedBlocks();
             const ScriptWord& misread =
                 model_.words[absorbed != kNoWord ? absorbed : next.firstHeaderWord];
-            const std::string reads = "the game reads " + Quote(Source(misread)) + " (line " +
-                                      std::to_string(misread.line) + ") as one of its events and " +
-                                      stop;
+            const std::string reads =
+                "the game reads " + Quote(Source(misread)) + " as one of its events and " + stop;
+            const std::vector<RelatedPlace> related{
+                Related(misread, Quote(Source(misread)) + ", read as an event"), stopPlace};
             const ScriptBlock& unclosed = Block();
             const std::uint32_t swallowed = notes_[block_].swallowed;
             if (swallowed != kNoWord)
-                SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads);
+                SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads,
+                                 related);
             else
                 Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words[unclosed.name],
-                       Capitalised(BlockName(unclosed)) + " is never closed: " + reads);
+                       Capitalised(BlockName(unclosed)) + " is never closed: " + reads, related);
             ScriptBlock nextBlock;
             nextBlock.name = next.firstHeaderWord;
             nextBlock.open = next.open;
@@ -683,15 +856,19 @@ private:
         }
         if (actionAsHeader) {
             const ScriptWord& action = model_.words[last.firstWord];
+            const std::string words = QuoteWords(model_, last.firstWord, last.wordCount);
             const std::string reads =
-                "the game reads " + QuoteWords(model_, last.firstWord, last.wordCount) + " (line " +
-                std::to_string(action.line) + ") as one of its actions and " + stop;
+                "the game reads " + words + " as one of its actions and " + stop;
+            const std::vector<RelatedPlace> related{Related(action, words + ", read as an action"),
+                                                    stopPlace};
             if (eventSwallowed_ != kNoWord)
-                SwallowedProblem(eventSwallowed_, EventName(event) + " is never closed: " + reads);
+                SwallowedProblem(eventSwallowed_, EventName(event) + " is never closed: " + reads,
+                                 related);
             else
                 Report(ProblemKind::UnclosedEvent, Severity::Error, header,
                        Capitalised(EventName(event)) + " of " + BlockName(block) +
-                           " is never closed: " + reads);
+                           " is never closed: " + reads,
+                       related);
             model_.actions.pop_back();
             --event.actionCount;
             StartEvent(last.firstWord, last.wordCount);
@@ -751,7 +928,8 @@ private:
 
     // A "}" read as an argument: the reason why a block or an event is never
     // closed, told by `consequence`.
-    void SwallowedProblem(std::uint32_t swallowed, const std::string& consequence) {
+    void SwallowedProblem(std::uint32_t swallowed, const std::string& consequence,
+                          std::vector<RelatedPlace> related = {}) {
         const ScriptWord& word = model_.words[swallowed];
         std::string message;
         if (word.IsClose())
@@ -759,7 +937,8 @@ private:
                       " after words on its line is one more argument to the game, not an end, so ";
         else
             message = "The '}' of " + Quote(Source(word)) + " is part of the word, not an end, so ";
-        Report(ProblemKind::UnclosedBlock, Severity::Error, word, message + consequence);
+        Report(ProblemKind::UnclosedBlock, Severity::Error, word, message + consequence,
+               std::move(related));
     }
 
     void OnAttributes() {
@@ -774,8 +953,8 @@ private:
         if (token_.word.IsOpen()) {
             Report(ProblemKind::OpenInAttributes, Severity::Warning, token_.word,
                    Quote(Source(token_.word)) + " inside the attributes of " + BlockName(Block()) +
-                       " (line " + std::to_string(model_.words[Event().firstHeaderWord].line) +
-                       "): the game skips it and reads on to the first '}' as attributes");
+                       ": the game skips it and reads on to the first '}' as attributes",
+                   {Related(model_.words[Event().firstHeaderWord], "the attributes")});
             Advance();
             return;
         }
@@ -798,14 +977,14 @@ private:
             return;
         const ScriptBlock& block = Block();
         std::string inner;
-        if (mode_ == Mode::Header)
-            inner = ", in the header of " + EventName(Event()) + " (line " +
-                    std::to_string(model_.words[Event().firstHeaderWord].line) +
-                    "), which has no '{'";
-        else if (mode_ == Mode::Actions || mode_ == Mode::Attributes)
-            inner = ", inside its " + EventName(Event()) + " (line " +
-                    std::to_string(model_.words[Event().firstHeaderWord].line) +
-                    "), which is not closed either";
+        std::vector<RelatedPlace> related;
+        if (mode_ == Mode::Header) {
+            inner = ", in the header of " + EventName(Event()) + ", which has no '{'";
+            related.push_back(Related(model_.words[Event().firstHeaderWord], "the event's header"));
+        } else if (mode_ == Mode::Actions || mode_ == Mode::Attributes) {
+            inner = ", inside its " + EventName(Event()) + ", which is not closed either";
+            related.push_back(Related(model_.words[Event().firstHeaderWord], "the event"));
+        }
         const std::string where = "inside " + BlockName(block) + inner;
 
         if (token_.openComment != kNone) {
@@ -815,14 +994,16 @@ private:
             PlaceOf(comment);
             Report(ProblemKind::UnclosedBlock, Severity::Error, comment,
                    "Comment '/*' without '*/': it runs to the end of the file, which then ends " +
-                       where);
+                       where,
+                   std::move(related));
             return;
         }
         if (!model_.words.empty() && (model_.words.back().flags & ScriptWord::kUnclosed)) {
             Report(ProblemKind::UnclosedBlock, Severity::Error, model_.words.back(),
                    "Quoted word without its closing quote: it runs to the end of the file, which "
                    "then ends " +
-                       where);
+                       where,
+                   std::move(related));
             return;
         }
         if (mode_ == Mode::AfterName) {
@@ -833,23 +1014,28 @@ private:
             return;
         }
         const std::uint32_t absorbed = mode_ == Mode::Events ? SplitAbsorbedBlocks() : kNoWord;
-        const std::string reads =
-            absorbed == kNoWord ? "the file ends inside it"
-                                : "the game reads " + Quote(Source(model_.words[absorbed])) +
-                                      " (line " + std::to_string(model_.words[absorbed].line) +
-                                      ") as one of its events, and the file ends inside it";
+        std::string reads = "the file ends inside it";
+        if (absorbed != kNoWord) {
+            const std::string name = Quote(Source(model_.words[absorbed]));
+            reads = "the game reads " + name + " as one of its events, and the file ends inside it";
+            related.insert(related.begin(),
+                           Related(model_.words[absorbed], name + ", read as an event"));
+        }
         const ScriptBlock& unclosed = Block();
         const std::uint32_t swallowed = notes_[block_].swallowed;
         if (swallowed != kNoWord)
-            SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads + inner);
+            SwallowedProblem(swallowed, BlockName(unclosed) + " is never closed: " + reads + inner,
+                             std::move(related));
         else
             Report(ProblemKind::UnclosedBlock, Severity::Error,
                    model_.words[unclosed.name != kNoWord ? unclosed.name : unclosed.open],
-                   Capitalised(BlockName(unclosed)) + " is never closed: " + reads + inner);
+                   Capitalised(BlockName(unclosed)) + " is never closed: " + reads + inner,
+                   std::move(related));
     }
 
+    // The warnings of the current segment's blocks, whose reading has ended.
     void NameWithoutOpenWarnings() {
-        for (std::size_t b = 0; b < model_.blocks.size(); ++b) {
+        for (std::size_t b = model_.segments.back().firstBlock; b < model_.blocks.size(); ++b) {
             const ScriptBlock& block = model_.blocks[b];
             if (block.name == kNoWord || block.open != kNoWord || !notes_[b].noOpenWarning)
                 continue;
@@ -871,24 +1057,98 @@ private:
     bool nulReported_ = false;
     std::vector<BlockNotes> notes_;
     std::vector<ScriptProblem> pending_;
+    Resync resync_;
+    bool stopped_ = false;
+    std::size_t resyncedAt_ = 0;
+    ReadSplice splice_;
 };
+
+void ClearModel(ScriptModel& model) {
+    model.words.clear();
+    model.actions.clear();
+    model.events.clear();
+    model.blocks.clear();
+    model.problems.clear();
+    model.segments.clear();
+}
+
+// A block the game ends at once, `NAME }`, whose "}" a "{" right after it
+// makes a mistake of the block's.
+bool EndedAtOnce(const ScriptBlock& block) {
+    return block.name != kNoWord && block.open == kNoWord && block.eventCount == 0 &&
+           block.close != kNoWord && block.close == block.name + 1;
+}
+
+template <typename T> std::vector<T> TakeFrom(std::vector<T>& list, std::size_t from) {
+    std::vector<T> tail(list.begin() + std::ptrdiff_t(from), list.end());
+    list.resize(from);
+    return tail;
+}
 
 } // namespace
 
 void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model) {
     model.kind = kind;
     model.bytes = bytes.substr(0, kMaxScriptBytes);
-    model.words.clear();
-    model.actions.clear();
-    model.events.clear();
-    model.blocks.clear();
-    model.problems.clear();
+    ClearModel(model);
     // About one word in 8 bytes; a model read again keeps its room.
     model.words.reserve(model.bytes.size() / 8 + 16);
     Reader reader(model);
     reader.Run();
     if (bytes.size() > kMaxScriptBytes)
         reader.Cut();
+}
+
+ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEdit& edit) {
+    const auto segmentsBefore = static_cast<std::uint32_t>(model.segments.size());
+    if (model.segments.empty() || bytes.size() >= kMaxScriptBytes ||
+        model.bytes.size() + edit.removed >= kMaxScriptBytes + edit.inserted) {
+        ReadScript(bytes, model.kind, model);
+        return {0, segmentsBefore, static_cast<std::uint32_t>(model.segments.size())};
+    }
+    // The last segment that starts before the edit; one before it when the
+    // block before it is `NAME }`, which a "{" after it would change.
+    std::size_t first = model.segments.size() - 1;
+    while (first > 0 && model.words[model.segments[first].firstWord].offset >= edit.offset)
+        --first;
+    while (first > 0 && EndedAtOnce(model.blocks[model.segments[first].firstBlock - 1]))
+        --first;
+
+    const ScriptSegment start = model.segments[first];
+    const ScriptWord startWord = first > 0 ? model.words[start.firstWord] : ScriptWord{};
+    Tail tail;
+    tail.base = start;
+    tail.segments = TakeFrom(model.segments, first);
+    tail.words = TakeFrom(model.words, start.firstWord);
+    tail.actions = TakeFrom(model.actions, start.firstAction);
+    tail.events = TakeFrom(model.events, start.firstEvent);
+    tail.blocks = TakeFrom(model.blocks, start.firstBlock);
+    tail.problems = TakeFrom(model.problems, start.firstProblem);
+    model.bytes = bytes;
+
+    Resync resync;
+    resync.tail = &tail;
+    resync.lineStartFrom = edit.offset + edit.inserted;
+    resync.offsetShift = std::int64_t(edit.inserted) - std::int64_t(edit.removed);
+    std::size_t resyncedAt = 0;
+    ReadSplice splice;
+    if (first == 0) {
+        Reader reader(model, resync);
+        reader.Run();
+        resyncedAt = reader.resyncedAt();
+        splice = reader.splice();
+    } else {
+        model.segments.push_back(start);
+        Reader reader(model, startWord, resync);
+        reader.Run();
+        resyncedAt = reader.resyncedAt();
+        splice = reader.splice();
+    }
+    splice.first = static_cast<std::uint32_t>(first);
+    splice.removed = static_cast<std::uint32_t>(resyncedAt);
+    splice.added = static_cast<std::uint32_t>(model.segments.size() - first -
+                                              (tail.segments.size() - resyncedAt));
+    return splice;
 }
 
 ScriptModel ReadScript(std::string_view bytes, ScriptKind kind) {

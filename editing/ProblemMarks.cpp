@@ -1,5 +1,6 @@
 #include "editing/ProblemMarks.h"
 
+#include "check/ScriptCheck.h"
 #include "editing/ScriptEditor.h"
 
 #include <QHelpEvent>
@@ -173,9 +174,10 @@ std::vector<const ScriptProblem*> ProblemMarks::problemsAt(long position) const 
 
 QString ProblemMarks::toolTipAt(long position) const {
     QStringList messages;
-    for (const ScriptProblem* problem : problemsAt(position))
-        messages << QString::fromLatin1(problem->message.data(),
-                                        qsizetype(problem->message.size()));
+    for (const ScriptProblem* problem : problemsAt(position)) {
+        const std::string text = DescribeProblem(*problem);
+        messages << QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
     return messages.join(QLatin1Char('\n'));
 }
 

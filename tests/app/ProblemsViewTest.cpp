@@ -224,7 +224,9 @@ private slots:
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().startsWith("'trigger' needs a block name and an event"));
         QCOMPARE(QToolTip::text(), marks.toolTipAt(trigger));
-        QVERIFY(marks.toolTipAt(second).startsWith("Second block 'a' (the first is on line 1)"));
+        QCOMPARE(marks.toolTipAt(second),
+                 QString("Second block 'a': only the first block of a name runs\n"
+                         "  line 1: the first block 'a'"));
 
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());

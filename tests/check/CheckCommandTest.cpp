@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct Result {
@@ -28,9 +30,10 @@ struct Result {
 QList<QByteArray> Heads(const Result& result) {
     QList<QByteArray> heads;
     for (const QByteArray& line : result.Lines()) {
-        const qsizetype severity = line.indexOf(": error: ") >= 0
-                                       ? line.indexOf(": error: ") + 8
-                                       : line.indexOf(": warning: ") + 10;
+        qsizetype severity = -1;
+        for (const char* kind : {": error: ", ": warning: ", ": note: "})
+            if (severity < 0 && line.indexOf(kind) >= 0)
+                severity = line.indexOf(kind) + qsizetype(std::strlen(kind)) - 1;
         heads << line.left(severity);
     }
     return heads;
@@ -91,13 +94,18 @@ private slots:
         Write("lvl.script", "lift\n{\n\tspawn\n\t{\n\t\ttrigger lift\n\t}\n}\n");
         const Result result = Check({"lvl.script"});
         QCOMPARE(result.status, 1);
-        QCOMPARE(Heads(result), (QList<QByteArray>{"lvl.ai:1:1: error:", "lvl.ai:10:1: warning:",
+        QCOMPARE(Heads(result), (QList<QByteArray>{"lvl.ai:1:1: error:", "lvl.ai:7:1: note:",
+                                                   "lvl.ai:10:1: warning:", "lvl.ai:7:1: note:",
                                                    "lvl.script:5:3: error:"}));
-        QCOMPARE(
-            result.Lines().first(),
-            QByteArray("lvl.ai:1:1: error: Block 'player' is never closed: the game reads "
-                       "'soldier' (line 7) as one of its events, and the file ends inside it"));
-        const QRegularExpression format(R"(^lvl\.(ai|script):\d+:\d+: (error|warning): \S.*$)");
+        QCOMPARE(result.Lines().mid(0, 2),
+                 (QList<QByteArray>{"lvl.ai:1:1: error: Block 'player' is never closed: the game "
+                                    "reads 'soldier' as one of its events, and the file ends "
+                                    "inside it [unclosed-block]",
+                                    "lvl.ai:7:1: note: 'soldier', read as an event"}));
+        QCOMPARE(result.Lines().at(3), QByteArray("lvl.ai:7:1: note: the first block 'soldier'"));
+        QVERIFY(result.Lines().last().endsWith(" [missing-argument]"));
+        const QRegularExpression format(
+            R"(^lvl\.(ai|script):\d+:\d+: ((error|warning): \S.* \[[a-z-]+\]|note: \S.*)$)");
         for (const QByteArray& line : result.Lines())
             QVERIFY2(format.match(QString::fromLatin1(line)).hasMatch(), line);
         QCOMPARE(result.err, QByteArray());

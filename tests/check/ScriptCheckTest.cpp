@@ -152,19 +152,19 @@ private slots:
             << none << none << QStringList{"ai 8 error"} << QByteArray("'soldier' is never closed");
         QTest::newRow("a block not closed before the next block")
             << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "soldier", "{", "\tspawn", "\t{", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error"} << QByteArray("'player' is never closed: the game reads 'soldier' (line 7)");
+            << none << none << QStringList{"ai 1 error"} << QByteArray("'player' is never closed: the game reads 'soldier' as one of its events and stops at the '{'\n  line 7: 'soldier', read as an event");
         QTest::newRow("a block not closed before a block on one line")
             << Lines({"player {", "\tspawn {", "\t}", "soldier {", "\tspawn {", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error"} << QByteArray("stops at the '{' on line 5");
+            << none << none << QStringList{"ai 1 error"} << QByteArray("stops at the '{'\n  line 4: 'soldier', read as an event\n  line 5: the '{' where the game stops");
         QTest::newRow("a block not closed, nothing indented")
             << Lines({"player", "{", "spawn", "{", "}", "soldier", "{", "spawn", "{", "}", "}"})
             << none << none << QStringList{"ai 1 error"} << QByteArray("'player'");
         QTest::newRow("the last block not closed before empty blocks")
             << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "a", "{", "}", "b", "{", "}"})
-            << none << none << QStringList{"ai 1 error"} << QByteArray("reads 'a' (line 7) as one of its events, and the file ends");
+            << none << none << QStringList{"ai 1 error"} << QByteArray("reads 'a' as one of its events, and the file ends inside it\n  line 7: 'a', read as an event");
         QTest::newRow("a block not closed before empty blocks and a block")
             << Lines({"player", "{", "\tspawn", "\t{", "\t}", "a", "{", "}", "a", "{", "}", "b", "{", "\tspawn", "\t{", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' (line 6) as one of its events and stops at the '{' on line 15");
+            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' as one of its events and stops at the '{'\n  line 6: 'a', read as an event\n  line 15: the '{' where the game stops");
         QTest::newRow("an event without its '{'")
             << Lines({"player", "{", "\tspawn", "\t\twait 5", "\t}", "\tdeath", "\t{", "\t}", "}"})
             << none << none << QStringList{"ai 3 error"} << QByteArray("'spawn wait 5' as its header");
@@ -199,7 +199,7 @@ private slots:
             << none << none << QStringList{"ai 5 error"} << QByteArray("'\"{ hello\"'");
         QTest::newRow("the file ends inside an event")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5"}) << none << none
-            << QStringList{"ai 1 error"} << QByteArray("inside its event 'spawn' (line 3)");
+            << QStringList{"ai 1 error"} << QByteArray("inside its event 'spawn', which is not closed either\n  line 3: the event");
         QTest::newRow("the file ends in an event header")
             << Lines({"player", "{", "\tspawn"}) << none << none << QStringList{"ai 1 error"} << QByteArray("header");
         QTest::newRow("a quoted word without its closing quote")
@@ -257,7 +257,7 @@ private slots:
             << QStringList{"ai 5 warning"} << QByteArray("inside the attributes");
         QTest::newRow("a second block of a name, case ignored")
             << Lines({"soldier", "{", "}", "SOLDIER", "{", "}"}) << none << none
-            << QStringList{"ai 4 warning"} << QByteArray("'SOLDIER' (the first is on line 1)");
+            << QStringList{"ai 4 warning"} << QByteArray("'SOLDIER': only the first block of a name runs\n  line 1: the first block 'soldier'");
         QTest::newRow("blocks of one name in both files") << Lines({"lift", "{", "}"}) << Lines({"lift", "{", "}"})
             << none << QStringList{} << none;
         QTest::newRow("a repeated event header, case ignored")
@@ -273,7 +273,7 @@ private slots:
         QTest::newRow("a trigger across the files")
             << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t\ttrigger lift down", "\t}", "}"})
             << Lines({"lift", "{", "\ttrigger up", "\t{", "\t\ttrigger player alarm", "\t\ttrigger player spawn", "\t}", "}"})
-            << none << QStringList{"ai 16 warning", "level 6 warning"} << QByteArray("(line 1 of the level script)");
+            << none << QStringList{"ai 16 warning", "level 6 warning"} << QByteArray("has no event 'trigger down', so nothing happens\n  line 1 of the level script: block 'lift'");
         QTest::newRow("a trigger of an event only a second block has")
             << Lines({"lift", "{", "}", "lift", "{", "\ttrigger up", "\t{", "\t}", "}"})
             << Lines({"door", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t}", "}"}) << none
@@ -322,7 +322,9 @@ private slots:
             qInfo().noquote() << described;
         QCOMPARE(velmo::test::Briefs(problems), reports);
         if (!mentions.isEmpty())
-            QVERIFY2(velmo::test::Bytes(problems.front().message).contains(mentions), described);
+            QVERIFY2(
+                velmo::test::Bytes(velmo::DescribeProblem(problems.front())).contains(mentions),
+                described);
     }
 
     // The place of a problem is its word's, in the file's own lines.

@@ -1,0 +1,51 @@
+#include "check/ScriptModel.h"
+
+namespace velmo {
+
+std::string_view ProblemCode(ProblemKind kind) {
+    switch (kind) {
+    case ProblemKind::UnclosedBlock:
+        return "unclosed-block";
+    case ProblemKind::UnclosedEvent:
+        return "unclosed-event";
+    case ProblemKind::BlockWithoutBody:
+        return "block-without-body";
+    case ProblemKind::EventWithoutOpen:
+        return "event-without-open";
+    case ProblemKind::OpenAmongActions:
+        return "open-among-actions";
+    case ProblemKind::CloseWithoutBlock:
+        return "close-without-block";
+    case ProblemKind::OpenWithoutName:
+        return "open-without-name";
+    case ProblemKind::EndInsideBlock:
+        return "end-inside-block";
+    case ProblemKind::TriggerArguments:
+        return "missing-argument";
+    case ProblemKind::NameWithoutOpen:
+        return "name-without-open";
+    case ProblemKind::TooManyActions:
+        return "too-many-actions";
+    case ProblemKind::TooManyEvents:
+        return "too-many-events";
+    case ProblemKind::EarlyEnd:
+        return "early-end";
+    case ProblemKind::OpenInAttributes:
+        return "open-in-attributes";
+    case ProblemKind::RepeatedBlock:
+        return "repeated-block";
+    case ProblemKind::RepeatedEvent:
+        return "repeated-event";
+    case ProblemKind::BraceWithMore:
+        return "brace-word";
+    case ProblemKind::MissingTriggerEvent:
+        return "missing-event";
+    case ProblemKind::UnknownTriggerTarget:
+        return "unknown-trigger-target";
+    case ProblemKind::UnknownAlertTarget:
+        return "unknown-alert-target";
+    }
+    return "unknown";
+}
+
+} // namespace velmo
