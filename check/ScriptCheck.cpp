@@ -24,17 +24,6 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return z ^ (z >> 31);
 }
 
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        c = FoldNameByte(c);
-    return folded;
-}
-
-std::uint64_t FoldedHash(std::string_view folded) {
-    return NameHash(folded);
-}
-
 std::string Header(const ScriptModel& model, const ScriptEvent& event) {
     return QuoteWords(model, event.firstHeaderWord, event.headerWordCount);
 }
@@ -86,9 +75,10 @@ bool IsVerb(std::string_view word, std::string_view verb) {
 class SegmentChecker {
 public:
     SegmentChecker(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
-                   const EntityIndex* map, const PairNames& names, std::vector<ScriptProblem>& out)
+                   const EntityIndex* map, const PairNames& names, std::vector<ScriptProblem>& out,
+                   std::vector<std::uint64_t>* lookups)
         : ai_(ai), level_(level), model_(file == ScriptKind::Ai ? ai : level), map_(map),
-          names_(names), out_(out) {}
+          names_(names), out_(out), lookups_(lookups) {}
 
     void Run(std::uint32_t segment, SegmentChecks which) {
         own_ = (int(which) & int(SegmentChecks::Own)) != 0;
@@ -113,6 +103,11 @@ public:
     }
 
 private:
+    void LookUp(std::string_view name) {
+        if (lookups_ != nullptr)
+            lookups_->push_back(NameHash(name));
+    }
+
     ScriptProblem& Report(ProblemKind kind, Severity severity, const ScriptWord& word,
                           std::string message, std::vector<RelatedPlace> related = {},
                           std::vector<std::string> names = {}) {
@@ -128,6 +123,7 @@ private:
         const ScriptModel& model = model_;
         const ScriptBlock& block = model.blocks[b];
         if (named_ && block.name != kNoWord) {
+            LookUp(model.Text(block.name));
             const std::uint32_t first = names_.FirstBlock(model.kind, model.Text(block.name));
             if (first != b && first != kNoWord) {
                 const ScriptWord& word = model.words[block.name];
@@ -216,13 +212,14 @@ private:
             return;
         const std::string_view name = model.Text(action.firstWord + 1);
         const std::string_view eventName = model.Text(action.firstWord + 2);
+        LookUp(name);
         bool blockFound = false;
         for (const ScriptModel* file : {&ai_, &level_}) {
-            const std::uint32_t block = names_.FirstBlock(file->kind, name);
-            if (block == kNoWord)
+            const PairNames::Name* found = names_.Find(file->kind, name);
+            if (found == nullptr)
                 continue;
             blockFound = true;
-            if (names_.HasTrigger(file->kind, block, eventName))
+            if (PairNames::HasTrigger(*found, eventName))
                 return;
         }
         const std::vector<std::string> names{std::string(name), std::string(eventName)};
@@ -277,6 +274,7 @@ private:
     const EntityIndex* map_;
     const PairNames& names_;
     std::vector<ScriptProblem>& out_;
+    std::vector<std::uint64_t>* lookups_;
     bool own_ = true;
     bool named_ = true;
     std::unordered_multimap<std::uint64_t, std::uint32_t> headers_;
@@ -290,101 +288,6 @@ bool PlaceBefore(const ScriptProblem& a, const ScriptProblem& b) {
 
 } // namespace
 
-// --- PairNames
-
-const PairNames::Entry* PairNames::Table::Find(std::uint64_t hash, std::string_view folded) const {
-    if (buckets.empty())
-        return nullptr;
-    const std::size_t mask = buckets.size() - 1;
-    for (std::size_t at = hash & mask; buckets[at] != 0; at = (at + 1) & mask) {
-        const Entry& entry = entries[buckets[at] - 1];
-        if (entry.hash == hash && entry.folded == folded)
-            return &entry;
-    }
-    return nullptr;
-}
-
-void PairNames::Table::Add(Entry entry) {
-    entries.push_back(std::move(entry));
-}
-
-void PairNames::Table::Make() {
-    std::size_t size = 16;
-    while (size < entries.size() * 2)
-        size *= 2;
-    buckets.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (std::uint32_t e = 0; e < entries.size(); ++e) {
-        std::size_t at = entries[e].hash & mask;
-        bool repeated = false;
-        while (buckets[at] != 0) {
-            const Entry& other = entries[buckets[at] - 1];
-            if (other.hash == entries[e].hash && other.folded == entries[e].folded) {
-                repeated = true; // the first of a name stays
-                break;
-            }
-            at = (at + 1) & mask;
-        }
-        if (!repeated)
-            buckets[at] = e + 1;
-    }
-}
-
-PairNames::PairNames(const ScriptModel& ai, const ScriptModel& level) {
-    for (const ScriptModel* model : {&ai, &level}) {
-        FileNames& names = files_[model->kind == ScriptKind::Ai ? 0 : 1];
-        names.blocks.entries.reserve(model->blocks.size());
-        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
-            const ScriptBlock& block = model->blocks[b];
-            if (block.name == kNoWord)
-                continue;
-            std::string folded = Folded(model->Text(block.name));
-            const std::uint64_t hash = FoldedHash(folded);
-            names.blocks.Add({hash, b, std::move(folded)});
-        }
-        names.blocks.Make();
-        // The `trigger` events of the first block of each name.
-        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
-            const ScriptBlock& block = model->blocks[b];
-            if (block.name == kNoWord)
-                continue;
-            const Entry* first = names.blocks.Find(NameHash(model->Text(block.name)),
-                                                   Folded(model->Text(block.name)));
-            if (first == nullptr || first->block != b)
-                continue;
-            for (const ScriptEvent& event : model->Events(block)) {
-                if (!model->IsTriggerEvent(event))
-                    continue;
-                std::string folded = Folded(model->Text(event.firstHeaderWord + 1));
-                names.triggers.Add({Mix(FoldedHash(folded), b), b, std::move(folded)});
-            }
-        }
-        names.triggers.Make();
-    }
-}
-
-std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) const {
-    const std::string folded = Folded(name);
-    const Entry* entry =
-        files_[file == ScriptKind::Ai ? 0 : 1].blocks.Find(FoldedHash(folded), folded);
-    return entry != nullptr ? entry->block : kNoWord;
-}
-
-bool PairNames::HasTrigger(ScriptKind file, std::uint32_t block, std::string_view event) const {
-    const std::string folded = Folded(event);
-    const Table& triggers = files_[file == ScriptKind::Ai ? 0 : 1].triggers;
-    if (triggers.buckets.empty())
-        return false;
-    const std::uint64_t hash = Mix(FoldedHash(folded), block);
-    const std::size_t mask = triggers.buckets.size() - 1;
-    for (std::size_t at = hash & mask; triggers.buckets[at] != 0; at = (at + 1) & mask) {
-        const Entry& entry = triggers.entries[triggers.buckets[at] - 1];
-        if (entry.hash == hash && entry.block == block && entry.folded == folded)
-            return true;
-    }
-    return false;
-}
-
 // --- Segments
 
 std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment) {
@@ -392,13 +295,23 @@ std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment)
     const std::uint32_t end = segment + 1 == model.segments.size()
                                   ? std::uint32_t(model.blocks.size())
                                   : model.segments[segment + 1].firstBlock;
+    // The bytes as they are written: the checks quote names as the file
+    // spells them.
+    const auto bytesHash = [](std::string_view text) {
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        return hash;
+    };
     std::uint64_t print = Mix(0x5eed, end - start.firstBlock);
     for (std::uint32_t b = start.firstBlock; b < end; ++b) {
         const ScriptBlock& block = model.blocks[b];
-        print = Mix(print, block.name == kNoWord ? 1 : NameHash(model.Text(block.name)));
+        print = Mix(print,
+                    block.name == kNoWord ? 1 : bytesHash(model.Source(model.words[block.name])));
         for (const ScriptEvent& event : model.Events(block))
             if (model.IsTriggerEvent(event))
-                print = Mix(print, NameHash(model.Text(event.firstHeaderWord + 1)) ^ 2);
+                print =
+                    Mix(print, bytesHash(model.Source(model.words[event.firstHeaderWord + 1])) ^ 2);
     }
     return print;
 }
@@ -410,8 +323,9 @@ bool LooksUpPairNames(ProblemKind kind) {
 
 void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
                   std::uint32_t segment, const EntityIndex* map, const PairNames& names,
-                  SegmentChecks which, std::vector<ScriptProblem>& out) {
-    SegmentChecker(ai, level, file, map, names, out).Run(segment, which);
+                  SegmentChecks which, std::vector<ScriptProblem>& out,
+                  std::vector<std::uint64_t>* lookups) {
+    SegmentChecker(ai, level, file, map, names, out, lookups).Run(segment, which);
 }
 
 std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32_t segment,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/PairNames.h"
 #include "check/ScriptModel.h"
 
 #include <cstdint>
@@ -57,38 +58,6 @@ std::string DescribeProblem(const ScriptProblem& problem);
 // (which blocks there are, and their `trigger` events): CheckSegment gives
 // the last two, SegmentProblems puts a segment's problems in order.
 
-// Each file's blocks by name (the first of each name, which the game runs)
-// and the `trigger` events of those blocks, as the checks look them up.
-class PairNames {
-public:
-    PairNames() = default;
-    PairNames(const ScriptModel& ai, const ScriptModel& level);
-
-    // The first block named `name` (ignoring case) of `file`, or kNoWord.
-    std::uint32_t FirstBlock(ScriptKind file, std::string_view name) const;
-    // Whether the first block `block` of `file` has the event `trigger EVENT`.
-    bool HasTrigger(ScriptKind file, std::uint32_t block, std::string_view event) const;
-
-private:
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::uint32_t block = kNoWord;
-        std::string folded; // the name, or the event's name after the block's
-    };
-    struct Table {
-        std::vector<Entry> entries;
-        std::vector<std::uint32_t> buckets; // entry + 1, or 0 when free
-        const Entry* Find(std::uint64_t hash, std::string_view folded) const;
-        void Add(Entry entry);
-        void Make();
-    };
-    struct FileNames {
-        Table blocks;
-        Table triggers;
-    };
-    FileNames files_[2];
-};
-
 // What the names of a segment's blocks are to the checks that look names up:
 // equal for two segments whose blocks have the same names and `trigger`
 // events, in the same order.
@@ -101,11 +70,14 @@ enum class SegmentChecks : std::uint8_t {
     All = 3,
 };
 
-// Appends the problems of the checks of segment `segment` of `file` (`pair`
-// holds both files) to `out`, in the order the checks find them.
+// Appends the problems of the checks of segment `segment` of `file` (`ai`
+// and `level` are the pair's two models, `names` their names) to `out`, in
+// the order the checks find them. With `lookups`, the checks that look names
+// up add the NameHash of each name they look up there.
 void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
                   std::uint32_t segment, const EntityIndex* map, const PairNames& names,
-                  SegmentChecks which, std::vector<ScriptProblem>& out);
+                  SegmentChecks which, std::vector<ScriptProblem>& out,
+                  std::vector<std::uint64_t>* lookups = nullptr);
 
 // Whether a problem comes from a check that looks names up in the pair.
 bool LooksUpPairNames(ProblemKind kind);

@@ -229,6 +229,10 @@ enum class Mode : std::uint8_t { Top, AfterName, Events, Header, Actions, Attrib
 
 // What a model held from the segment where reading starts again on: the
 // segments, and each list from that segment's first entry.
+// The lists hold either the model's entries from that segment on (`base`
+// holding the model's indexes of their first entries, `firstSegment` 0), or
+// the model's whole lists (`base` all zeros, `firstSegment` the segment's
+// index): whichever is shorter to copy.
 struct Tail {
     std::vector<ScriptSegment> segments;
     std::vector<ScriptWord> words;
@@ -236,7 +240,8 @@ struct Tail {
     std::vector<ScriptEvent> events;
     std::vector<ScriptBlock> blocks;
     std::vector<ScriptProblem> problems;
-    ScriptSegment base; // the first entries' indexes in the model
+    ScriptSegment base;
+    std::size_t firstSegment = 0;
 };
 
 // Where reading again may stop: the bytes from `lineStartFrom` on were there
@@ -266,6 +271,8 @@ public:
 
     void Run() {
         resyncedAt_ = resync_.tail != nullptr ? resync_.tail->segments.size() : 0;
+        if (resync_.tail != nullptr)
+            resyncedAt_ -= resync_.tail->firstSegment;
         Advance();
         while (!token_.eof && !stopped_) {
             switch (mode_) {
@@ -501,8 +508,8 @@ private:
             return false;
         const std::int64_t before = std::int64_t(word.offset) - resync_.offsetShift;
         const auto found = std::lower_bound(
-            tail->segments.begin() + 1, tail->segments.end(), before,
-            [&](const ScriptSegment& segment, std::int64_t offset) {
+            tail->segments.begin() + std::ptrdiff_t(tail->firstSegment) + 1, tail->segments.end(),
+            before, [&](const ScriptSegment& segment, std::int64_t offset) {
                 return std::int64_t(tail->words[segment.firstWord - tail->base.firstWord].offset) <
                        offset;
             });
@@ -519,7 +526,7 @@ private:
 
     // The tail from its segment `from` on, moved to follow what is read.
     void Append(const Tail& tail, std::size_t from, std::uint32_t line) {
-        resyncedAt_ = from;
+        resyncedAt_ = from - tail.firstSegment;
         const ScriptSegment& start = tail.segments[from];
         const std::int64_t offsetShift = resync_.offsetShift;
         const std::int64_t lineShift =
@@ -537,32 +544,49 @@ private:
         const std::int64_t blocks = std::int64_t(model_.blocks.size()) - start.firstBlock;
         const std::int64_t problems = std::int64_t(model_.problems.size()) - start.firstProblem;
 
-        model_.words.reserve(model_.words.size() + tail.words.size());
-        for (auto w = tail.words.begin() + (start.firstWord - tail.base.firstWord);
-             w != tail.words.end(); ++w) {
-            ScriptWord& word = model_.words.emplace_back(*w);
-            shift(word.offset, offsetShift);
-            shift(word.line, lineShift);
-        }
-        for (auto a = tail.actions.begin() + (start.firstAction - tail.base.firstAction);
-             a != tail.actions.end(); ++a)
-            shift(model_.actions.emplace_back(*a).firstWord, words);
-        for (auto e = tail.events.begin() + (start.firstEvent - tail.base.firstEvent);
-             e != tail.events.end(); ++e) {
-            ScriptEvent& event = model_.events.emplace_back(*e);
-            shift(event.firstHeaderWord, words);
-            shiftIndex(event.open, words);
-            shiftIndex(event.close, words);
-            shift(event.firstAction, actions);
-        }
-        for (auto b = tail.blocks.begin() + (start.firstBlock - tail.base.firstBlock);
-             b != tail.blocks.end(); ++b) {
-            ScriptBlock& block = model_.blocks.emplace_back(*b);
-            shiftIndex(block.name, words);
-            shiftIndex(block.open, words);
-            shiftIndex(block.close, words);
-            shift(block.firstEvent, events);
-        }
+        // Copied whole, then moved where anything moves.
+        const std::size_t firstWord = model_.words.size();
+        model_.words.insert(model_.words.end(),
+                            tail.words.begin() + (start.firstWord - tail.base.firstWord),
+                            tail.words.end());
+        if (offsetShift != 0 || lineShift != 0)
+            for (auto w = model_.words.begin() + std::ptrdiff_t(firstWord); w != model_.words.end();
+                 ++w) {
+                shift(w->offset, offsetShift);
+                shift(w->line, lineShift);
+            }
+        const std::size_t firstAction = model_.actions.size();
+        model_.actions.insert(model_.actions.end(),
+                              tail.actions.begin() + (start.firstAction - tail.base.firstAction),
+                              tail.actions.end());
+        if (words != 0)
+            for (auto a = model_.actions.begin() + std::ptrdiff_t(firstAction);
+                 a != model_.actions.end(); ++a)
+                shift(a->firstWord, words);
+        const std::size_t firstEvent = model_.events.size();
+        model_.events.insert(model_.events.end(),
+                             tail.events.begin() + (start.firstEvent - tail.base.firstEvent),
+                             tail.events.end());
+        if (words != 0 || actions != 0)
+            for (auto e = model_.events.begin() + std::ptrdiff_t(firstEvent);
+                 e != model_.events.end(); ++e) {
+                shift(e->firstHeaderWord, words);
+                shiftIndex(e->open, words);
+                shiftIndex(e->close, words);
+                shift(e->firstAction, actions);
+            }
+        const std::size_t firstBlock = model_.blocks.size();
+        model_.blocks.insert(model_.blocks.end(),
+                             tail.blocks.begin() + (start.firstBlock - tail.base.firstBlock),
+                             tail.blocks.end());
+        if (words != 0 || events != 0)
+            for (auto b = model_.blocks.begin() + std::ptrdiff_t(firstBlock);
+                 b != model_.blocks.end(); ++b) {
+                shiftIndex(b->name, words);
+                shiftIndex(b->open, words);
+                shiftIndex(b->close, words);
+                shift(b->firstEvent, events);
+            }
         for (auto p = tail.problems.begin() + (start.firstProblem - tail.base.firstProblem);
              p != tail.problems.end(); ++p) {
             ScriptProblem& problem = model_.problems.emplace_back(*p);
@@ -1085,6 +1109,16 @@ template <typename T> std::vector<T> TakeFrom(std::vector<T>& list, std::size_t 
     return tail;
 }
 
+// The list as it was; `list` keeps a copy of its first `count` entries,
+// with room for the whole.
+template <typename T> std::vector<T> KeepTo(std::vector<T>& list, std::size_t count) {
+    std::vector<T> whole = std::move(list);
+    list.clear();
+    list.reserve(whole.size() + whole.size() / 16 + 16);
+    list.insert(list.end(), whole.begin(), whole.begin() + std::ptrdiff_t(count));
+    return whole;
+}
+
 } // namespace
 
 void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model) {
@@ -1117,13 +1151,25 @@ ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEd
     const ScriptSegment start = model.segments[first];
     const ScriptWord startWord = first > 0 ? model.words[start.firstWord] : ScriptWord{};
     Tail tail;
-    tail.base = start;
-    tail.segments = TakeFrom(model.segments, first);
-    tail.words = TakeFrom(model.words, start.firstWord);
-    tail.actions = TakeFrom(model.actions, start.firstAction);
-    tail.events = TakeFrom(model.events, start.firstEvent);
-    tail.blocks = TakeFrom(model.blocks, start.firstBlock);
-    tail.problems = TakeFrom(model.problems, start.firstProblem);
+    if (start.firstWord * 2 >= model.words.size()) {
+        tail.base = start;
+        tail.segments = TakeFrom(model.segments, first);
+        tail.words = TakeFrom(model.words, start.firstWord);
+        tail.actions = TakeFrom(model.actions, start.firstAction);
+        tail.events = TakeFrom(model.events, start.firstEvent);
+        tail.blocks = TakeFrom(model.blocks, start.firstBlock);
+        tail.problems = TakeFrom(model.problems, start.firstProblem);
+    } else {
+        // The edit is near the start: the model keeps a copy of what comes
+        // before it, and the lists it had are the tail.
+        tail.firstSegment = first;
+        tail.segments = KeepTo(model.segments, first);
+        tail.words = KeepTo(model.words, start.firstWord);
+        tail.actions = KeepTo(model.actions, start.firstAction);
+        tail.events = KeepTo(model.events, start.firstEvent);
+        tail.blocks = KeepTo(model.blocks, start.firstBlock);
+        tail.problems = KeepTo(model.problems, start.firstProblem);
+    }
     model.bytes = bytes;
 
     Resync resync;
@@ -1146,8 +1192,8 @@ ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEd
     }
     splice.first = static_cast<std::uint32_t>(first);
     splice.removed = static_cast<std::uint32_t>(resyncedAt);
-    splice.added = static_cast<std::uint32_t>(model.segments.size() - first -
-                                              (tail.segments.size() - resyncedAt));
+    splice.added = static_cast<std::uint32_t>(
+        model.segments.size() - first - (tail.segments.size() - tail.firstSegment - resyncedAt));
     return splice;
 }
 
