@@ -3,6 +3,9 @@
 #include "language/Names.h"
 #include "language/Store.h"
 
+#include <iterator>
+#include <utility>
+
 namespace velmo {
 
 using language_store::KindDialect;
@@ -27,6 +30,37 @@ int KindIndex(ScriptKind kind) {
 }
 
 } // namespace
+
+std::string KindText(const ArgSlot& slot) {
+    static constexpr std::pair<std::uint8_t, std::string_view> kNames[] = {
+        {NameSpace::AiName, "ainame"},         {NameSpace::AiNameAnyCase, "ainame (any case)"},
+        {NameSpace::TargetName, "targetname"}, {NameSpace::AiMarker, "ai_marker"},
+        {NameSpace::ScriptName, "scriptname"}, {NameSpace::Spline, "spline"},
+    };
+    static constexpr std::string_view kKinds[] = {
+        "name",    "trigger_event", "block",
+        "pickup",  "weapon",        "number",
+        "index",   "duration",      "keyword",
+        "text",    "word",          "sound",
+        "music",   "camera",        "video",
+        "map",     "script_file",   "folder",
+        "cvar",    "animation",     "skin",
+        "head",    "loadout",       "bonus",
+        "shader",  "tag",           "condition_value",
+        "ignored",
+    };
+    static_assert(std::size(kKinds) == static_cast<std::size_t>(ArgKind::Ignored) + 1);
+    std::string text;
+    if (slot.kind != ArgKind::Name)
+        return std::string(kKinds[static_cast<int>(slot.kind)]);
+    for (const auto& [bit, name] : kNames)
+        if (slot.names & bit) {
+            if (!text.empty())
+                text += " or ";
+            text += name;
+        }
+    return text;
+}
 
 std::string_view StopCodeName(StopCode code) {
     return kStopCodeNames[static_cast<int>(code)];

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace velmo {
@@ -359,6 +360,10 @@ struct EventInfo {
 
     bool In(Dialect dialect) const { return (dialects & DialectBit(dialect)) != 0; }
 };
+
+// The kind's word as the tables write it ("targetname", "weapon", "index");
+// for ArgKind::Name, the names joined by " or " ("targetname or ainame").
+std::string KindText(const ArgSlot& slot);
 
 // The action of that name in that kind and dialect, ignoring case; null when
 // the dialect has none.

@@ -161,6 +161,7 @@ private slots:
 
         const velmo::ArgSlot& firetarget = gotomarker->MainForm(Dialect::Extended)->arguments[1];
         QCOMPARE(firetarget.names, velmo::NameSpace::TargetName | velmo::NameSpace::AiName);
+        QCOMPARE(velmo::KindText(firetarget), std::string("ainame or targetname"));
         QVERIFY(velmo::ExactCase(velmo::NameSpace::AiName));
         QVERIFY(!velmo::ExactCase(velmo::NameSpace::TargetName));
 
