@@ -2,24 +2,25 @@
 //
 // Checks the script pairs that the files given belong to and prints the
 // problems of both files of each pair, one line each, as editors and build
-// tools read them:
-//   PATH:LINE:COLUMN: error: MESSAGE
-//   PATH:LINE:COLUMN: warning: MESSAGE
+// tools read them, the problem's code after its message, and each place it
+// relates to on a note line of its own:
+//   PATH:LINE:COLUMN: error: MESSAGE [CODE]
+//   PATH:LINE:COLUMN: warning: MESSAGE [CODE]
+//   PATH:LINE:COLUMN: note: WHAT
 // A file's partner is the file beside it with the other extension (".ai",
 // ".script"); a partner that does not exist counts as empty. The map is the
-// ".map" beside the pair's ".ai" file when there is one, or the one --map
-// names. A pair named twice is checked once.
+// one --map names, chosen for every pair, else the ".map" beside the pair's
+// ".ai" file when there is one: the rule the editor follows (the
+// workspace's). A pair named twice is checked once.
 //
 // Exit status: 0 without errors, 1 with errors, 2 when a file or the map
 // cannot be read (the message, with the path and the system's reason, goes
 // to standard error) or the command line is wrong.
 
-#include "check/ScriptCheck.h"
 #include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "core/ScriptPair.h"
-#include "scan/EntityIndex.h"
-#include "scan/MapReading.h"
+#include "workspace/Workspace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,12 +91,12 @@ std::optional<std::string> ReadScriptFile(const std::string& path, bool named) {
     }
 }
 
-std::optional<velmo::EntityIndex> ReadMap(const std::string& path) {
+std::shared_ptr<const velmo::PairMap> ReadMap(const std::string& path) {
     try {
-        return velmo::ReadMap(velmo::OpenFileForReading(path), path).TakeEntities();
+        return velmo::ReadPairMap(path);
     } catch (const velmo::Failure& failure) {
         Complain(failure.what());
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -197,10 +198,10 @@ int main(int argc, char** argv) {
         pairs.push_back(pair);
     }
 
-    std::optional<velmo::EntityIndex> sharedMap;
+    std::shared_ptr<const velmo::PairMap> chosenMap;
     if (mapPath) {
-        sharedMap = ReadMap(*mapPath);
-        if (!sharedMap)
+        chosenMap = ReadMap(*mapPath);
+        if (!chosenMap)
             return 2;
     }
 
@@ -212,23 +213,22 @@ int main(int argc, char** argv) {
             status = 2;
             continue;
         }
-        std::optional<velmo::EntityIndex> besideMap;
-        const velmo::EntityIndex* map = sharedMap ? &*sharedMap : nullptr;
-        std::string usedMap = mapPath ? *mapPath : std::string();
-        if (!sharedMap) {
-            const std::string path = velmo::ReplaceExtension(pair.aiPath, ".map");
-            usedMap = path;
-            if (Exists(path)) {
-                besideMap = ReadMap(path);
-                if (!besideMap) {
-                    status = 2;
-                    continue;
-                }
-                map = &*besideMap;
+        velmo::Workspace workspace;
+        workspace.SetPairPath(pair.aiPath);
+        workspace.SetText(velmo::ScriptKind::Ai, *ai);
+        workspace.SetText(velmo::ScriptKind::Level, *level);
+        workspace.ChooseMap(chosenMap);
+        const std::string wanted = workspace.WantedMapPath();
+        if (!chosenMap && Exists(wanted)) {
+            const std::shared_ptr<const velmo::PairMap> beside = ReadMap(wanted);
+            if (!beside) {
+                status = 2;
+                continue;
             }
+            workspace.SetBesideMap(beside);
         }
-        const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(*ai, *level, map);
-        for (const velmo::ScriptProblem& problem : problems) {
+        const std::string usedMap = workspace.Map() != nullptr ? workspace.Map()->path : wanted;
+        for (const velmo::ScriptProblem& problem : workspace.AllProblems()) {
             Print(out, PairPaths{pair.aiPath, pair.levelPath, usedMap}, problem);
             if (problem.severity == velmo::Severity::Error && status == 0)
                 status = 1;
