@@ -36,8 +36,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmo {
 
@@ -103,17 +105,24 @@ public:
     // One word as the game reads it, without directives. `lineOnly` asks
     // for a word of the current line: a line break before it gives LineEnd.
     Token Raw(Cursor& c, bool lineOnly) const {
+        Token token;
+        Raw(c, lineOnly, token);
+        return token;
+    }
+
+    // The same into `token`, for the reading of every word.
+    [[gnu::always_inline]] void Raw(Cursor& c, bool lineOnly, Token& token) const {
         bool newline = false;
         for (;;) {
             if (c.ended)
-                return Mark(TokenType::End, c);
+                return Mark(TokenType::End, c, token);
             while (c.at < size_) {
                 const auto b = static_cast<unsigned char>(data_[c.at]);
                 if (IsWordByte(b))
                     break;
                 if (b == 0) {
                     c.ended = true;
-                    return Mark(TokenType::End, c);
+                    return Mark(TokenType::End, c, token);
                 }
                 if (b == '\n') {
                     newline = true;
@@ -123,10 +132,10 @@ public:
             }
             if (c.at == size_) {
                 c.ended = true;
-                return Mark(TokenType::End, c);
+                return Mark(TokenType::End, c, token);
             }
             if (newline && lineOnly)
-                return Mark(TokenType::LineEnd, c);
+                return Mark(TokenType::LineEnd, c, token);
             if (data_[c.at] == '/' && Peek(c.at + 1) == '/') {
                 c.at += 2;
                 while (c.at < size_ && data_[c.at] != '\0' && data_[c.at] != '\n')
@@ -147,7 +156,6 @@ public:
             }
             break;
         }
-        Token token;
         token.offset = c.at;
         token.line = c.line;
         if (data_[c.at] == '"') {
@@ -163,44 +171,45 @@ public:
                 ++c.at; // the closing quote, or the NUL that ends the word
             token.length = c.at - token.offset;
             token.type = token.text.empty() ? TokenType::Empty : TokenType::Word;
-            return token;
+            return;
         }
-        while (c.at < size_ && IsWordByte(static_cast<unsigned char>(data_[c.at])))
-            ++c.at;
+        token.quoted = false;
+        c.at = WordEnd(c.at + 1);
         token.length = c.at - token.offset;
         token.text = std::string_view(data_ + token.offset, token.length);
         token.type = token.length >= kTokenBytes ? TokenType::Empty : TokenType::Word;
-        return token;
     }
 
     // One word as the game reads it, directives honoured in the extended
     // dialect.
-    Token Next(Cursor& c, bool lineOnly) const {
+    [[gnu::always_inline]] void Next(Cursor& c, bool lineOnly, Token& token) const {
         for (;;) {
-            const Token token = Raw(c, lineOnly);
+            Raw(c, lineOnly, token);
             if (!directives_ || !token.IsWord() || token.quoted || token.text[0] != '#')
-                return token;
+                return;
             if (token.text == "#if") {
                 bool holds = false;
                 const Token error = If(c, token, holds);
-                if (error.type == TokenType::Error)
-                    return error;
+                if (error.type == TokenType::Error) {
+                    token = error;
+                    return;
+                }
                 if (holds) {
                     ++c.depth;
                     continue;
                 }
-                const Token stop = Skip(c, lineOnly, true);
-                if (stop.type != TokenType::Word)
-                    return stop;
+                token = Skip(c, lineOnly, true);
+                if (token.type != TokenType::Word)
+                    return;
                 continue;
             }
             if (token.text == "#else") {
                 if (c.depth == 0)
                     continue;
                 --c.depth;
-                const Token stop = Skip(c, lineOnly, false);
-                if (stop.type != TokenType::Word)
-                    return stop;
+                token = Skip(c, lineOnly, false);
+                if (token.type != TokenType::Word)
+                    return;
                 continue;
             }
             if (token.text == "#endif") {
@@ -208,19 +217,38 @@ public:
                     --c.depth;
                 continue;
             }
-            return token;
+            return;
         }
     }
 
 private:
     char Peek(std::uint32_t at) const { return at < size_ ? data_[at] : '\0'; }
 
-    Token Mark(TokenType type, const Cursor& c) const {
-        Token token;
+    // The first byte from `at` on that is no word byte, 8 at a time: a byte
+    // is one when its high bit is clear and its low 7 bits are 33 or more.
+    std::uint32_t WordEnd(std::uint32_t at) const {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        while (at + 8 <= size_) {
+            std::uint64_t x;
+            std::memcpy(&x, data_ + at, 8);
+            const std::uint64_t blank =
+                (x | ~((x & 0x7f7f7f7f7f7f7f7fULL) + 0x5f5f5f5f5f5f5f5fULL)) & kHigh;
+            if (blank != 0)
+                return at + static_cast<std::uint32_t>(std::countr_zero(blank) / 8);
+            at += 8;
+        }
+        while (at < size_ && IsWordByte(static_cast<unsigned char>(data_[at])))
+            ++at;
+        return at;
+    }
+
+    static void Mark(TokenType type, const Cursor& c, Token& token) {
         token.type = type;
+        token.quoted = false;
         token.offset = c.at;
+        token.length = 0;
         token.line = c.line;
-        return token;
+        token.text = {};
     }
 
     // The rest of an `#if` line: SETTING OP NUMBER, on the same line.
@@ -336,10 +364,16 @@ constexpr std::array<std::string_view, 21> kAttributes = {"running_speed",
                                                           "inner_detection_radius",
                                                           "pain_threshold_scale"};
 
+// NamesEqual, with the lengths compared here first: most names of a list
+// differ in length from the word.
+bool Same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && NamesEqual(a, b);
+}
+
 template <std::size_t N>
 bool InList(const std::array<std::string_view, N>& list, std::string_view word) {
     return std::any_of(list.begin(), list.end(),
-                       [&](std::string_view entry) { return NamesEqual(entry, word); });
+                       [&](std::string_view entry) { return Same(entry, word); });
 }
 
 // The first block header of each name the reading for a character without
@@ -385,6 +419,13 @@ public:
 
     const std::vector<Entry>& Entries() const { return entries_; }
 
+    // Empties the table; its room stays for the next reading.
+    void Clear() {
+        entries_.clear();
+        hashes_.clear();
+        std::fill(buckets_.begin(), buckets_.end(), 0);
+    }
+
 private:
     void Grow() {
         std::vector<std::uint32_t> buckets(std::max<std::size_t>(64, buckets_.size() * 2), 0);
@@ -414,7 +455,8 @@ public:
         c_ = start;
         for (;;) {
             const Cursor before = c_;
-            Token token = Next(true);
+            Token token;
+            Next(true, token);
             if (token.type == TokenType::Error)
                 return Directive(token);
             if (token.EndsData())
@@ -430,7 +472,7 @@ public:
                 // Every word up to the "{" is one more name of the block.
                 std::uint32_t names = 1;
                 for (;;) {
-                    token = Next(true);
+                    Next(true, token);
                     if (token.type == TokenType::Error)
                         return Directive(token);
                     if (token.EndsData())
@@ -459,7 +501,9 @@ public:
     }
 
 private:
-    Token Next(bool allowLineBreaks) { return tokens_.Next(c_, !allowLineBreaks); }
+    [[gnu::always_inline]] void Next(bool allowLineBreaks, Token& token) {
+        tokens_.Next(c_, !allowLineBreaks, token);
+    }
 
     GameStop Stop(GameStopKind kind, const Token& at, std::string message) {
         stopped_ = true;
@@ -488,7 +532,8 @@ private:
     // None with stopped_ false when a name is wanted again.
     GameStop OtherBlock() {
         for (;;) {
-            Token token = Next(true);
+            Token token;
+            Next(true, token);
             if (token.type == TokenType::Error)
                 return Directive(token);
             if (token.EndsData())
@@ -499,7 +544,7 @@ private:
                 continue;
             std::int64_t level = 0;
             for (;;) {
-                token = Next(true);
+                Next(true, token);
                 if (token.type == TokenType::Error)
                     return Directive(token);
                 if (token.EndsData())
@@ -517,7 +562,8 @@ private:
     GameStop OwnBlock() {
         std::uint32_t events = 0;
         for (;;) {
-            Token token = Next(true);
+            Token token;
+            Next(true, token);
             if (token.type == TokenType::Error)
                 return Directive(token);
             if (token.EndsData())
@@ -526,7 +572,7 @@ private:
                 return {};
             if (token.IsOpen())
                 continue;
-            if (file_.kind == ScriptKind::Ai && NamesEqual(token.text, "attributes")) {
+            if (file_.kind == ScriptKind::Ai && Same(token.text, "attributes")) {
                 const GameStop stop = Attributes();
                 if (stopped_)
                     return stop;
@@ -538,9 +584,9 @@ private:
             if (events >= MaxEvents(file_.dialect))
                 return Stop(GameStopKind::TooManyEvents, token, TooManyEventsMessage());
             const bool stateChange = file_.kind == ScriptKind::Ai && file_.vocabulary.isEvent &&
-                                     NamesEqual(token.text, "statechange");
+                                     Same(token.text, "statechange");
             for (;;) {
-                token = Next(true);
+                Next(true, token);
                 if (token.type == TokenType::Error)
                     return Directive(token);
                 if (token.EndsData())
@@ -553,7 +599,7 @@ private:
             }
             std::uint32_t actions = 0;
             for (;;) {
-                token = Next(true);
+                Next(true, token);
                 if (token.type == TokenType::Error)
                     return Directive(token);
                 if (token.EndsData())
@@ -565,7 +611,7 @@ private:
                                 "unknown action: " + Shown(token.text, true));
                 const Token action = token;
                 for (;;) {
-                    token = Next(false);
+                    Next(false, token);
                     if (token.type == TokenType::Error)
                         return Directive(token);
                     if (!token.IsWord())
@@ -583,13 +629,15 @@ private:
     // word or the end of the data ends it too, and the events go on.
     GameStop Attributes() {
         for (;;) {
-            const Token token = Next(true);
+            Token token;
+            Next(true, token);
             if (token.type == TokenType::Error)
                 return Directive(token);
             if (token.EndsData() || (token.IsWord() && token.text == "}"))
                 return {};
             if (InList(kAttributes, token.text)) {
-                const Token value = Next(true);
+                Token value;
+                Next(true, value);
                 if (value.type == TokenType::Error)
                     return Directive(value);
             }
@@ -689,7 +737,7 @@ bool IsGameEvent(ScriptKind kind, Dialect dialect, std::string_view name) {
         return InList(kLevelEvents, name);
     const std::size_t count = dialect == Dialect::Original ? kOriginalAiEvents : kAiEvents.size();
     return std::any_of(kAiEvents.begin(), kAiEvents.begin() + count,
-                       [&](std::string_view event) { return NamesEqual(event, name); });
+                       [&](std::string_view event) { return Same(event, name); });
 }
 
 GameVocabulary GameEvents(ScriptKind kind, Dialect dialect) {
@@ -723,7 +771,10 @@ const GameCharacter* GameVerdict::FirstStop() const {
 GameVerdict ReadForEveryCharacter(std::string_view bytes, const GameFile& file,
                                   const GameSettings& settings,
                                   const std::vector<std::string>* characters) {
-    NameTable table;
+    // Each thread keeps its table's room between readings: a checker reads
+    // after every edit.
+    thread_local NameTable table;
+    table.Clear();
     const GameStop blockless = ReadFor(bytes, file, settings, {}, false, &table);
     // A character reads as one without a block up to the header where its
     // name is first wanted, and from there its own block.
@@ -762,7 +813,7 @@ GameVerdict ReadForEveryCharacter(std::string_view bytes, const GameFile& file,
 
 std::vector<DirectiveSetting> DirectiveSettings(std::string_view bytes, Dialect dialect) {
     std::vector<DirectiveSetting> settings;
-    if (dialect == Dialect::Original)
+    if (dialect == Dialect::Original || bytes.find("#if") == std::string_view::npos)
         return settings;
     const Tokenizer tokens(bytes.substr(0, 0xffffffffu - 1), Dialect::Original, nullptr);
     Cursor c;
