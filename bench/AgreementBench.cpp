@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     const velmo::test::Agreement agreement =
-        velmo::test::MeasureAgreement(fixtures, count, seed, true, false);
+        velmo::test::MeasureAgreement(fixtures, count, seed, true, 0);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -60,9 +60,27 @@ int main(int argc, char** argv) {
     std::printf("  on the fixtures whose unmutated verdicts agree: %zu of %zu (%.2f %%)\n",
                 cleanAgreeing, cleanMutants,
                 cleanMutants ? 100.0 * double(cleanAgreeing) / double(cleanMutants) : 100.0);
+    // The same mutants with a reading that takes any word for an event: what
+    // the structure alone gives.
+    const velmo::test::Agreement structure =
+        velmo::test::MeasureAgreement(fixtures, count, seed, false, 0, false);
+    std::size_t structureMutants = 0, structureAgreeing = 0;
+    for (std::size_t f = 0; f < fixtures.size(); ++f)
+        if (structure.fixtures[f].unmutated.Agree()) {
+            structureMutants += structure.fixtures[f].mutants;
+            structureAgreeing += structure.fixtures[f].agreeing;
+        }
+    std::printf("  with any word taken for an event: %zu of %zu (%.2f %%); on the fixtures "
+                "whose unmutated verdicts agree: %zu of %zu (%.2f %%)\n",
+                structure.agreeing, structure.mutants, structure.Rate(), structureAgreeing,
+                structureMutants,
+                structureMutants ? 100.0 * double(structureAgreeing) / double(structureMutants)
+                                 : 100.0);
     std::printf("Disagreements by kind:\n");
-    for (const auto& [name, group] : agreement.classes)
-        std::printf("  %zu x %s\n      from %s\n      smallest: %s\n", group.count, name.c_str(),
-                    group.what.c_str(), velmo::test::Literal(group.smallest).c_str());
+    for (const auto& [name, group] : agreement.classes) {
+        std::printf("  %zu x %s\n      from %s\n", group.count, name.c_str(), group.what.c_str());
+        if (!name.starts_with("as its unmutated file"))
+            std::printf("      smallest: %s\n", velmo::test::Literal(group.smallest).c_str());
+    }
     return 0;
 }

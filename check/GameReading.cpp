@@ -18,10 +18,10 @@
 // that makes it want a name again, or any other word that starts a skip
 // counting braces from the next word on to the "}" that brings the count
 // back to zero. The character's own block holds events (a name, header
-// words to the "{", action lines to a "}" that starts a line) and, in the AI
-// script, `attributes`, read up to the first word that is exactly "}"; its
-// "}" ends the reading. The end of the data is fatal unless a name is
-// wanted.
+// words to the "{", then action lines: an action's word and the rest of its
+// line, to a "}" where an action's word would be) and, in the AI script,
+// `attributes`, read up to the first word that is exactly "}"; its "}" ends
+// the reading. The end of the data is fatal unless a name is wanted.
 //
 // Directives (extended only): `#if SETTING OP NUMBER`, `#else`, `#endif`
 // are read wherever the game reads a word. A false `#if` skips words to its
@@ -99,8 +99,6 @@ public:
     Tokenizer(std::string_view bytes, Dialect dialect, const GameSettings* settings)
         : data_(bytes.data()), size_(static_cast<std::uint32_t>(bytes.size())),
           directives_(dialect == Dialect::Extended), settings_(settings) {}
-
-    std::uint32_t Size() const { return size_; }
 
     // One word as the game reads it, without directives. `lineOnly` asks
     // for a word of the current line: a line break before it gives LineEnd.

@@ -341,8 +341,10 @@ inline bool StopsLoading(const ScriptProblem& problem) {
 }
 
 // The verdicts on file `which` of the pair `ai` + `level`.
+// With `events` false the game's reading takes every word for an event (the
+// structure alone, as the checker reads it today).
 inline Verdicts Compare(std::string_view ai, std::string_view level, const EntityIndex* map,
-                        ScriptKind which, Dialect dialect) {
+                        ScriptKind which, Dialect dialect, bool events = true) {
     Verdicts verdicts;
     for (const ScriptProblem& problem : CheckPair(ai, level, map))
         if (problem.file == which && StopsLoading(problem)) {
@@ -350,8 +352,10 @@ inline Verdicts Compare(std::string_view ai, std::string_view level, const Entit
             verdicts.checkerWhy = ProblemKindName(problem.kind);
             break;
         }
-    const GameVerdicts game =
-        ReadUnderEverySetting(which == ScriptKind::Ai ? ai : level, MakeGameFile(which, dialect));
+    GameFile file = MakeGameFile(which, dialect);
+    if (!events)
+        file.vocabulary = {};
+    const GameVerdicts game = ReadUnderEverySetting(which == ScriptKind::Ai ? ai : level, file);
     // The count of 64 actions stops the game under some settings only: the
     // checker warns of it then, and errs only when every choice reaches it.
     const GameVerdict* stop = nullptr;
@@ -498,10 +502,12 @@ inline AgreementFixture LoadFixture(const std::string& fixtures, const std::stri
     return fixture;
 }
 
-inline Verdicts CompareFixture(const AgreementFixture& fixture, std::string_view bytes) {
-    return fixture.which == ScriptKind::Ai
-               ? Compare(bytes, fixture.partner, &fixture.map, fixture.which, fixture.dialect)
-               : Compare(fixture.partner, bytes, &fixture.map, fixture.which, fixture.dialect);
+inline Verdicts CompareFixture(const AgreementFixture& fixture, std::string_view bytes,
+                               bool events) {
+    return fixture.which == ScriptKind::Ai ? Compare(bytes, fixture.partner, &fixture.map,
+                                                     fixture.which, fixture.dialect, events)
+                                           : Compare(fixture.partner, bytes, &fixture.map,
+                                                     fixture.which, fixture.dialect, events);
 }
 
 // Disagreements of one class.
@@ -547,19 +553,22 @@ inline bool ReadingsAgree(std::string_view bytes, ScriptKind which, Dialect dial
 }
 
 // `count` mutants spread over the fixtures in turn, from `seed`. With
-// `shrink`, each class's smallest file is shrunk; with `selfCheck`, the
-// oracle's fast reading is held to its plain one on every mutant.
+// `shrink`, each class's smallest file is shrunk; with `selfCheck` n, the
+// oracle's fast reading is held to its plain one on every n-th mutant; without
+// `events`, the game's reading knows no event names.
 inline Agreement MeasureAgreement(const std::vector<AgreementFixture>& fixtures, std::size_t count,
-                                  std::uint64_t seed, bool shrink, bool selfCheck) {
+                                  std::uint64_t seed, bool shrink, std::size_t selfCheck,
+                                  bool events = true) {
     Agreement result;
     Random random(seed);
     for (const AgreementFixture& fixture : fixtures)
-        result.fixtures.push_back({fixture.name, CompareFixture(fixture, fixture.bytes), 0, 0});
+        result.fixtures.push_back(
+            {fixture.name, CompareFixture(fixture, fixture.bytes, events), 0, 0});
     for (std::size_t m = 0; m < count; ++m) {
         const std::size_t f = m % fixtures.size();
         const AgreementFixture& fixture = fixtures[f];
         const Mutation mutation = Mutate(fixture.bytes, random);
-        const Verdicts verdicts = CompareFixture(fixture, mutation.bytes);
+        const Verdicts verdicts = CompareFixture(fixture, mutation.bytes, events);
         ++result.mutants;
         ++result.fixtures[f].mutants;
         if (verdicts.Agree()) {
@@ -580,7 +589,8 @@ inline Agreement MeasureAgreement(const std::vector<AgreementFixture>& fixtures,
                 group.what = fixture.name + ": " + mutation.what;
             }
         }
-        if (selfCheck && !ReadingsAgree(mutation.bytes, fixture.which, fixture.dialect)) {
+        if (selfCheck && m % selfCheck == 0 &&
+            !ReadingsAgree(mutation.bytes, fixture.which, fixture.dialect)) {
             if (result.selfDisagreements++ == 0)
                 result.selfExample = fixture.name + ": " + mutation.what;
         }

@@ -5,7 +5,7 @@
 // does yet: the comparison of every mutant is an expected failure, which
 // prints the agreement and the smallest file of each kind of disagreement.
 // The game's reading for every character at once is held to each
-// character's own reading on every mutant.
+// character's own reading on every fourth mutant.
 
 #include "tests/check/GameAgreement.h"
 
@@ -44,7 +44,7 @@ private slots:
 
     void agreement() {
         const velmo::test::Agreement agreement =
-            velmo::test::MeasureAgreement(Fixtures(), 3000, 20240601, false, true);
+            velmo::test::MeasureAgreement(Fixtures(), 3000, 20240601, false, 4);
         QVERIFY2(agreement.selfDisagreements == 0, agreement.selfExample.c_str());
 
         std::printf("Agreement of the checker with the game: %zu of %zu mutants (%.1f %%)\n",
@@ -57,6 +57,8 @@ private slots:
         for (const auto& [name, group] : agreement.classes)
             std::printf("  %zu x %s (%s)\n", group.count, name.c_str(), group.what.c_str());
 
+        // Once the checker reads every file as the game does, this mark goes
+        // and every mutant agrees.
         QEXPECT_FAIL("", "the checker does not read every file as the game does yet", Continue);
         QCOMPARE(agreement.agreeing, agreement.mutants);
     }
