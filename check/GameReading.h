@@ -90,7 +90,7 @@ GameFile MakeGameFile(ScriptKind kind, Dialect dialect);
 
 // The game's reading of `bytes` for the character `name` (its ainame or
 // scriptname), under `settings`. A character without a block in the file
-// reads every block as another character's.
+// reads every block as another character's; so does an empty `name`.
 GameStop ReadAsGame(std::string_view bytes, const GameFile& file, std::string_view name,
                     const GameSettings& settings = {});
 
@@ -118,7 +118,8 @@ struct GameVerdict {
 // name, and for each distinct block name only its own block from the
 // header where that name is first read. `characters`, when given, are the
 // map's ainames (AI script; `player` is added) or scriptnames (level
-// script): only they load the file.
+// script): only they load the file. Thread-safe: each thread keeps the
+// room of its table of names between calls.
 GameVerdict ReadForEveryCharacter(std::string_view bytes, const GameFile& file,
                                   const GameSettings& settings = {},
                                   const std::vector<std::string>* characters = nullptr);
