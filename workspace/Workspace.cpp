@@ -2,7 +2,8 @@
 
 #include "core/FileBytes.h"
 #include "core/ScriptPair.h"
-#include "scan/MapReading.h"
+#include "core/ParallelTasks.h"
+#include "scan/MapLines.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,9 +65,13 @@ bool MovedWord(const ScriptModel& model, RelatedPlace& place, std::int64_t by) {
 } // namespace
 
 std::shared_ptr<const PairMap> ReadPairMap(const std::string& path) {
+    const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(OpenFileForReading(path), path);
+    EntityIndex::Parts parts(bytes->Bytes());
+    RunTasks(parts.PartCount(), 0, [&](std::size_t k) { parts.ReadPart(k); });
+    ThrowIfShrunk(*bytes, path);
     auto map = std::make_shared<PairMap>();
     map->path = path;
-    map->entities = ReadMap(OpenFileForReading(path), path).TakeEntities();
+    map->entities = parts.Result();
     return map;
 }
 
