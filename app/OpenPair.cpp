@@ -73,6 +73,8 @@ void OpenPair::startUntitled() {
     watch_->untrack();
     if (ScriptModified)
         recovery_->changed();
+    if (nameChanged_)
+        nameChanged_();
 }
 
 void OpenPair::adoptName(const QString& aiPath) {
@@ -86,6 +88,8 @@ void OpenPair::name(const QString& aiPath, const PairPrints& known) {
     RecentFiles::Remember(aiPath);
     if (ScriptModified)
         recovery_->changed();
+    if (nameChanged_)
+        nameChanged_();
 }
 
 void OpenPair::markModified(bool modified) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,9 @@ public:
     // modified, named as the pair was (untitled when it had no name).
     void restore(const RecoveryRecord& record);
 
+    // Runs whenever the pair takes another name or none.
+    void setNameChanged(std::function<void()> changed) { nameChanged_ = std::move(changed); }
+
     // The watch on the pair's files and the keeper of its unsaved text.
     DiskWatch& diskWatch() { return *watch_; }
     Recovery& recovery() { return *recovery_; }
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<DiskWatch> watch_;
     std::unique_ptr<Recovery> recovery_;
     bool askingAboutDisk_ = false;
+    std::function<void()> nameChanged_;
 };
 
 } // namespace velmo
