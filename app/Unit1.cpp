@@ -16,11 +16,13 @@
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
+#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "mapview/MapView.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapReading.h"
@@ -29,6 +31,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -186,6 +190,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    buildMapView();
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -335,6 +340,65 @@ void TForm1::buildMenu() {
     connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
 }
 
+void TForm1::buildMapView() {
+    mapPane_ = new velmo::MapPane;
+    MapDock1 = new QDockWidget(QStringLiteral("Map"), this);
+    MapDock1->setObjectName(QStringLiteral("MapDock1"));
+    MapDock1->setWidget(mapPane_);
+    MapDock1->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, MapDock1);
+    MapDock1->hide();
+    View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    MapView1 = MapDock1->toggleViewAction();
+    MapView1->setText(QStringLiteral("&Map View"));
+    MapView1->setObjectName(QStringLiteral("MapView1"));
+    MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    View1->addAction(MapView1);
+    ExportMapView1 = new QAction(QStringLiteral("E&xport Map View..."), File1);
+    ExportMapView1->setObjectName(QStringLiteral("ExportMapView1"));
+    File1->insertAction(N1, ExportMapView1);
+    connect(ExportMapView1, &QAction::triggered, this, &TForm1::exportMapView);
+    const QString key = QStringLiteral("view/mapView");
+    const auto settings = [] {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo"),
+                         QStringLiteral("velmo"));
+    };
+    if (settings().value(key, false).toBool())
+        MapDock1->show();
+    connect(MapView1, &QAction::toggled, this,
+            [key, settings](bool shown) { settings().setValue(key, shown); });
+}
+
+void TForm1::showMapInPane() {
+    if (!mapPane_)
+        return;
+    if (!mapEntities_) {
+        mapPane_->view()->clearMap();
+        return;
+    }
+    auto lines = std::make_shared<const velmo::MapLines>(Memo1);
+    const std::string_view bytes = lines->Bytes();
+    mapPane_->view()->setMap(std::move(lines), bytes, *mapEntities_);
+}
+
+void TForm1::exportMapView() {
+    velmo::RunCommand([this] {
+        velmo::FileDialog dialog(velmo::FileDialog::Kind::Save, this);
+        dialog.title = QStringLiteral("Export Map View");
+        dialog.filter = QStringLiteral("SVG picture (*.svg)|*.svg|PNG picture (*.png)|*.png");
+        if (!dialog.Execute())
+            return;
+        QString name = dialog.fileName;
+        if (!name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
+            !name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            name += QStringLiteral(".svg");
+        const QString error = mapPane_->view()->exportTo(name);
+        if (!error.isEmpty())
+            throw velmo::Failure(error.toStdString());
+    });
+}
+
 void TForm1::layoutStatusBar() {
     // The notes pane runs from the scanner's pane to the count of problems,
     // which is as wide as its text and ends at the size grip.
@@ -451,6 +515,7 @@ void TForm1::applyMapEntities(std::optional<velmo::EntityIndex> entities) {
     mapEntities_ = std::move(entities);
     if (problemsView_)
         problemsView_->mapChanged();
+    showMapInPane();
 }
 
 void TForm1::entitiesRead(unsigned token) {
