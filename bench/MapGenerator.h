@@ -151,7 +151,7 @@ private:
         Face(x0, y1, z0, x0 + 64, y1, z0, x0, y1, z0 + 64, t);
         Face(x0, y0, z0, x0 + 64, y0, z0, x0, y0 + 64, z0, t);
         Face(x0, y0, z1, x0, y0 + 64, z1, x0 + 64, y0, z1, t);
-        Face(x1 - d, y1, z0, x1 - d, y1, z0 + 64, x1, y1 - d, z0, t);
+        Face(x1 - d, y1, z0, x1, y1 - d, z0, x1 - d, y1, z0 + 64, t);
         Line("}");
     }
     void Face(long ax, long ay, long az, long bx, long by, long bz, long cx, long cy, long cz,

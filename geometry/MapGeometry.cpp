@@ -362,10 +362,10 @@ private:
                     read = line.Expect('(') && line.Number(p[k][0]) && line.Number(p[k][1]) &&
                            line.Number(p[k][2]) && line.Expect(')');
                 Plane plane;
-                if (read && PlaneFromPoints(p[0], p[1], p[2], plane) && !Repeats(planes, plane))
-                    planes.push_back(plane);
-                else
+                if (!read || !PlaneFromPoints(p[0], p[1], p[2], plane))
                     ++skipped.planes;
+                else if (!Repeats(planes, plane))
+                    planes.push_back(plane);
             }
             at = end + 1;
         }

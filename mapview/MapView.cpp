@@ -68,7 +68,7 @@ void MapView::setMap(std::shared_ptr<const void> owner, std::string_view bytes,
     hovered_ = -1;
     if (isVisible())
         startGeometry();
-    changed();
+    fit();
 }
 
 void MapView::clearMap() {
@@ -122,7 +122,7 @@ void MapView::geometryArrived(unsigned token, std::shared_ptr<const MapGeometry>
         return;
     scene_->SetGeometry(std::move(geometry));
     if (autoFit_)
-        fitted_ = false;
+        fit();
     changed();
     emit geometryRead();
 }
