@@ -350,10 +350,15 @@ void TForm1::buildMapView() {
     MapDock1->hide();
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    MapView1 = MapDock1->toggleViewAction();
-    MapView1->setText(QStringLiteral("&Map View"));
+    // An action of the window's own: the dock's toggle action has no key
+    // while the dock is hidden.
+    MapView1 = new QAction(QStringLiteral("&Map View"), this);
     MapView1->setObjectName(QStringLiteral("MapView1"));
+    MapView1->setCheckable(true);
     MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    addAction(MapView1);
+    connect(MapView1, &QAction::toggled, MapDock1, &QDockWidget::setVisible);
+    connect(MapDock1->toggleViewAction(), &QAction::toggled, MapView1, &QAction::setChecked);
     View1->addAction(MapView1);
     ExportMapView1 = new QAction(QStringLiteral("E&xport Map View..."), File1);
     ExportMapView1->setObjectName(QStringLiteral("ExportMapView1"));
@@ -365,7 +370,7 @@ void TForm1::buildMapView() {
                          QStringLiteral("velmo"));
     };
     if (settings().value(key, false).toBool())
-        MapDock1->show();
+        MapView1->setChecked(true);
     connect(MapView1, &QAction::toggled, this,
             [key, settings](bool shown) { settings().setValue(key, shown); });
 }

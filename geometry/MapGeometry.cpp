@@ -381,6 +381,8 @@ private:
         Brush brush;
         brush.entity = entity;
         std::vector<std::array<double, 2>> projected;
+        const std::size_t before[kProjectionCount] = {outlines[0].size(), outlines[1].size(),
+                                                      outlines[2].size()};
         for (std::size_t p = 0; p < kProjectionCount; ++p) {
             const Projection projection = static_cast<Projection>(p);
             const int u = AxisU(projection), v = AxisV(projection);
@@ -393,6 +395,15 @@ private:
                         brush.bounds.add(vertex.x, vertex.y, vertex.z);
                 }
             const std::vector<Point2> hull = Hull(projected);
+            if (hull.size() < 3) {
+                // A sliver that some view sees as a line: not drawn.
+                for (std::size_t q = 0; q < p; ++q) {
+                    outlines[q].resize(before[q]);
+                    outlineCounts[q].pop_back();
+                }
+                ++skipped.brushes;
+                return;
+            }
             outlines[p].insert(outlines[p].end(), hull.begin(), hull.end());
             outlineCounts[p].push_back(static_cast<std::uint32_t>(hull.size()));
         }
