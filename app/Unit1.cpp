@@ -357,7 +357,14 @@ void TForm1::buildMapView() {
     MapView1->setCheckable(true);
     MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     addAction(MapView1);
-    connect(MapView1, &QAction::toggled, MapDock1, &QDockWidget::setVisible);
+    connect(MapView1, &QAction::toggled, MapDock1, [this](bool shown) {
+        MapDock1->setVisible(shown);
+        // The first time, the pane takes two fifths of the window.
+        if (shown && !mapDockSized_) {
+            mapDockSized_ = true;
+            resizeDocks({MapDock1}, {std::max(360, width() * 2 / 5)}, Qt::Horizontal);
+        }
+    });
     connect(MapDock1->toggleViewAction(), &QAction::toggled, MapView1, &QAction::setChecked);
     View1->addAction(MapView1);
     ExportMapView1 = new QAction(QStringLiteral("E&xport Map View..."), File1);

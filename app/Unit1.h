@@ -240,6 +240,7 @@ private:
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;
+    bool mapDockSized_ = false;
     bool openMapRunning_ = false;
     // Goes before the editors, whose focus and state it follows.
     std::unique_ptr<velmo::EditMenu> editMenu_;

@@ -405,6 +405,9 @@ void MapView::paintEvent(QPaintEvent*) {
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     lastPaintMs_ = double(timer.nsecsElapsed()) / 1e6;
+    ++frames_;
+    if (geometryReady())
+        ++geometryFrames_;
 }
 
 QImage MapView::renderImage() {

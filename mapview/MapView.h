@@ -65,6 +65,10 @@ public:
     QString exportTo(const QString& path);
     // How long the last frame took to paint, in milliseconds.
     double lastPaintMs() const { return lastPaintMs_; }
+    // How many frames have been painted, and how many of them with the
+    // geometry.
+    std::uint64_t paintedFrames() const { return frames_; }
+    std::uint64_t geometryFrames() const { return geometryFrames_; }
     // The entity whose mark is at the widget's point, or -1.
     int entityAt(QPoint point);
     // Where entity `entity`'s mark is drawn now; nothing when it has none.
@@ -125,6 +129,8 @@ private:
     QImage base_;
     bool baseValid_ = false;
     double lastPaintMs_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t geometryFrames_ = 0;
     QPoint pressAt_;
     QPointF lastDrag_;
     bool pressed_ = false;
