@@ -45,6 +45,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -348,8 +349,20 @@ void TForm1::buildMapView() {
     MapDock1->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     addDockWidget(Qt::RightDockWidgetArea, MapDock1);
     MapDock1->hide();
-    View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+    // The first time it shows, the pane takes two fifths of the window.
+    connect(MapDock1, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown && !mapDockSized_) {
+            mapDockSized_ = true;
+            // Once the window has laid out its docks.
+            QTimer::singleShot(0, this, [this] {
+                resizeDocks({MapDock1}, {std::max(360, width() * 2 / 5)}, Qt::Horizontal);
+            });
+        }
+    });
+    // File, Edit, View, Navigate.
+    View1 = new QMenu(QStringLiteral("&View"), MainMenu1);
     View1->setObjectName(QStringLiteral("View1"));
+    MainMenu1->insertMenu(Navigate1->menuAction(), View1);
     // An action of the window's own: the dock's toggle action has no key
     // while the dock is hidden.
     MapView1 = new QAction(QStringLiteral("&Map View"), this);
@@ -357,17 +370,10 @@ void TForm1::buildMapView() {
     MapView1->setCheckable(true);
     MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     addAction(MapView1);
-    connect(MapView1, &QAction::toggled, MapDock1, [this](bool shown) {
-        MapDock1->setVisible(shown);
-        // The first time, the pane takes two fifths of the window.
-        if (shown && !mapDockSized_) {
-            mapDockSized_ = true;
-            resizeDocks({MapDock1}, {std::max(360, width() * 2 / 5)}, Qt::Horizontal);
-        }
-    });
+    connect(MapView1, &QAction::toggled, MapDock1, &QDockWidget::setVisible);
     connect(MapDock1->toggleViewAction(), &QAction::toggled, MapView1, &QAction::setChecked);
     View1->addAction(MapView1);
-    ExportMapView1 = new QAction(QStringLiteral("E&xport Map View..."), File1);
+    ExportMapView1 = new QAction(QStringLiteral("Export &Map View..."), File1);
     ExportMapView1->setObjectName(QStringLiteral("ExportMapView1"));
     File1->insertAction(N1, ExportMapView1);
     connect(ExportMapView1, &QAction::triggered, this, &TForm1::exportMapView);
@@ -389,9 +395,7 @@ void TForm1::showMapInPane() {
         mapPane_->view()->clearMap();
         return;
     }
-    auto lines = std::make_shared<const velmo::MapLines>(Memo1);
-    const std::string_view bytes = lines->Bytes();
-    mapPane_->view()->setMap(std::move(lines), bytes, *mapEntities_);
+    mapPane_->view()->setMap(Memo1.Storage(), Memo1.Bytes(), *mapEntities_);
 }
 
 void TForm1::exportMapView() {

@@ -36,6 +36,122 @@ QString Latin1(std::string_view bytes) {
 
 constexpr double kZoomStep = 1.25;
 
+// The picture under the overlays: the grid, the outlines, the marks and
+// their labels. It reads only what it is given, so that threads may paint it.
+void PaintBase(QPainter& painter, const MapScene* scene, const ViewTransform& view,
+               const Drawing& frame, const QFont& font) {
+    const QRectF area(0, 0, view.width, view.height);
+    painter.fillRect(area, Rgb(MapStyle::kBackground));
+    if (!scene) {
+        painter.setPen(Rgb(MapStyle::kLabel, 160));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("No map: Open Map shows it here"));
+        return;
+    }
+    // The grid: minor lines, every eighth a major one, the axes.
+    {
+        const double step = frame.gridStep;
+        const std::array<double, 2> low = view.ToWorld(0, view.height);
+        const std::array<double, 2> high = view.ToWorld(view.width, 0);
+        std::vector<QLineF> minor, major, axes;
+        for (double u = std::ceil(low[0] / step) * step; u <= high[0]; u += step) {
+            const double x = view.ToScreen(u, 0)[0];
+            const long index = std::lround(u / step);
+            (u == 0           ? axes
+             : index % 8 == 0 ? major
+                              : minor)
+                .push_back(QLineF(x, 0, x, view.height));
+        }
+        for (double v = std::ceil(low[1] / step) * step; v <= high[1]; v += step) {
+            const double y = view.ToScreen(0, v)[1];
+            const long index = std::lround(v / step);
+            (v == 0 ? axes : index % 8 == 0 ? major : minor).push_back(QLineF(0, y, view.width, y));
+        }
+        painter.setPen(QPen(Rgb(MapStyle::kGridMinor), 0));
+        painter.drawLines(minor.data(), int(minor.size()));
+        painter.setPen(QPen(Rgb(MapStyle::kGridMajor), 0));
+        painter.drawLines(major.data(), int(major.size()));
+        painter.setPen(QPen(Rgb(MapStyle::kAxis), 0));
+        painter.drawLines(axes.data(), int(axes.size()));
+        // The grid's spacing in world units, at the bottom left.
+        painter.setPen(Rgb(MapStyle::kLabel, 140));
+        painter.drawText(QPointF(6, view.height - 6), QStringLiteral("grid %1").arg(step));
+    }
+    if (const MapGeometry* geometry = scene->Geometry()) {
+        std::vector<QLineF> lines;
+        const double s = view.scale, cu = view.centreU, cv = view.centreV;
+        const double hw = view.width / 2, hh = view.height / 2;
+        const auto screen = [&](const Point2& p) {
+            return QPointF((p.x - cu) * s + hw, hh - (p.y - cv) * s);
+        };
+        for (std::size_t k = 0; k < kBrushKindCount; ++k) {
+            lines.clear();
+            for (const std::uint32_t b : frame.brushes[k]) {
+                const std::span<const Point2> outline = geometry->Outline(b, view.projection);
+                for (std::size_t i = 0; i < outline.size(); ++i)
+                    lines.emplace_back(screen(outline[i]),
+                                       screen(outline[(i + 1) % outline.size()]));
+            }
+            const BrushKind kind = static_cast<BrushKind>(k);
+            painter.setPen(
+                QPen(Rgb(MapStyle::Brush(kind), kind == BrushKind::World ? 170 : 255), 0));
+            painter.drawLines(lines.data(), int(lines.size()));
+        }
+        lines.clear();
+        const int u = AxisU(view.projection), v = AxisV(view.projection);
+        for (const std::uint32_t p : frame.patches) {
+            const MapGeometry::Patch& patch = geometry->Patches()[p];
+            const std::span<const Point3> points = geometry->PatchPoints(p);
+            const auto at = [&](std::size_t r, std::size_t c) {
+                const Point3& q = points[r * patch.height + c];
+                const float xyz[3] = {q.x, q.y, q.z};
+                return screen(Point2{xyz[u], xyz[v]});
+            };
+            for (std::size_t r = 0; r < patch.width; ++r)
+                for (std::size_t c = 0; c + 1 < patch.height; ++c)
+                    lines.emplace_back(at(r, c), at(r, c + 1));
+            for (std::size_t c = 0; c < patch.height; ++c)
+                for (std::size_t r = 0; r + 1 < patch.width; ++r)
+                    lines.emplace_back(at(r, c), at(r + 1, c));
+        }
+        painter.setPen(QPen(Rgb(MapStyle::Brush(BrushKind::Other), 200), 0));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+    // The marks, smoothed unless they are drawn small.
+    painter.setRenderHint(QPainter::Antialiasing, MarkSize(view.scale) > 0.5);
+    const auto& marks = scene->Marks();
+    for (const std::uint32_t m : frame.marks) {
+        const Mark& mark = marks[m];
+        const QPointF at(
+            view.ToScreen(view.U(mark.x, mark.y, mark.z), view.V(mark.x, mark.y, mark.z))[0],
+            view.ToScreen(view.U(mark.x, mark.y, mark.z), view.V(mark.x, mark.y, mark.z))[1]);
+        const double r = MapStyle::Radius(mark.kind) * MarkSize(view.scale);
+        const QColor colour = Rgb(MapStyle::Mark(mark.kind), mark.centred ? 170 : 255);
+        if (MapStyle::Filled(mark.kind)) {
+            painter.setPen(QPen(QColor(0, 0, 0, 140), 1));
+            painter.setBrush(colour);
+        } else {
+            painter.setPen(QPen(colour, 1.2));
+            painter.setBrush(Qt::NoBrush);
+        }
+        const std::vector<std::array<double, 2>> shape = MapStyle::Shape(mark.kind);
+        if (shape.empty()) {
+            painter.drawEllipse(at, r, r);
+        } else {
+            QPolygonF polygon;
+            for (const auto& p : shape)
+                polygon << QPointF(at.x() + p[0] * r, at.y() - p[1] * r);
+            painter.drawPolygon(polygon);
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Rgb(MapStyle::kLabel));
+    const QFontMetricsF metrics(font);
+    for (const PlacedLabel& label : frame.labels)
+        painter.drawText(QPointF(label.x, label.y + metrics.ascent()),
+                         Latin1(marks[label.mark].name));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
 } // namespace
 
 MapView::MapView(QWidget* parent) : QWidget(parent) {
@@ -50,9 +166,10 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
 }
 
 MapView::~MapView() {
-    for (std::thread& reader : readers_)
-        if (reader.joinable())
-            reader.join();
+    for (auto& [token, reader] : readers_)
+        reader.join();
+    for (std::thread& painter : painters_)
+        painter.join();
 }
 
 void MapView::setMap(std::shared_ptr<const void> owner, std::string_view bytes,
@@ -107,17 +224,24 @@ void MapView::startGeometry() {
         return;
     geometryWanted_ = false;
     const unsigned token = token_;
-    // Finished readers are joined; the others go on and are dropped.
-    std::erase_if(readers_, [](std::thread& reader) { return !reader.joinable(); });
-    readers_.emplace_back([this, token, owner = owner_, bytes = bytes_] {
-        auto geometry = std::make_shared<const MapGeometry>(MapGeometry::Read(bytes));
-        QMetaObject::invokeMethod(
-            this, [this, token, geometry] { geometryArrived(token, geometry); },
-            Qt::QueuedConnection);
-    });
+    // A reading of an earlier map goes on; what it gives is dropped.
+    readers_.emplace_back(
+        token, std::thread([this, token, owner = owner_, bytes = bytes_] {
+            auto geometry = std::make_shared<const MapGeometry>(MapGeometry::Read(bytes));
+            QMetaObject::invokeMethod(
+                this, [this, token, geometry] { geometryArrived(token, geometry); },
+                Qt::QueuedConnection);
+        }));
 }
 
 void MapView::geometryArrived(unsigned token, std::shared_ptr<const MapGeometry> geometry) {
+    // Its thread has ended or is ending.
+    std::erase_if(readers_, [token](std::pair<unsigned, std::thread>& reader) {
+        if (reader.first != token)
+            return false;
+        reader.second.join();
+        return true;
+    });
     if (token != token_ || !scene_)
         return;
     scene_->SetGeometry(std::move(geometry));
@@ -158,6 +282,7 @@ void MapView::fit() {
 }
 
 void MapView::changed() {
+    ++serial_;
     drawingValid_ = false;
     baseValid_ = false;
     update();
@@ -197,114 +322,6 @@ std::optional<QPointF> MapView::markPosition(std::size_t entity) const {
     if (m < 0)
         return std::nullopt;
     return Screen(scene_->Marks()[static_cast<std::size_t>(m)]);
-}
-
-void MapView::paintBase(QPainter& painter) {
-    const Drawing& frame = drawing();
-    painter.fillRect(rect(), Rgb(MapStyle::kBackground));
-    if (!scene_) {
-        painter.setPen(Rgb(MapStyle::kLabel, 160));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No map: Open Map shows it here"));
-        return;
-    }
-    // The grid: minor lines, every eighth a major one, the axes.
-    {
-        const double step = frame.gridStep;
-        const std::array<double, 2> low = transform_.ToWorld(0, height());
-        const std::array<double, 2> high = transform_.ToWorld(width(), 0);
-        std::vector<QLineF> minor, major, axes;
-        for (double u = std::ceil(low[0] / step) * step; u <= high[0]; u += step) {
-            const double x = transform_.ToScreen(u, 0)[0];
-            const long index = std::lround(u / step);
-            (u == 0 ? axes : index % 8 == 0 ? major : minor).push_back(QLineF(x, 0, x, height()));
-        }
-        for (double v = std::ceil(low[1] / step) * step; v <= high[1]; v += step) {
-            const double y = transform_.ToScreen(0, v)[1];
-            const long index = std::lround(v / step);
-            (v == 0 ? axes : index % 8 == 0 ? major : minor).push_back(QLineF(0, y, width(), y));
-        }
-        painter.setPen(QPen(Rgb(MapStyle::kGridMinor), 0));
-        painter.drawLines(minor.data(), int(minor.size()));
-        painter.setPen(QPen(Rgb(MapStyle::kGridMajor), 0));
-        painter.drawLines(major.data(), int(major.size()));
-        painter.setPen(QPen(Rgb(MapStyle::kAxis), 0));
-        painter.drawLines(axes.data(), int(axes.size()));
-        // The grid's spacing in world units, at the bottom left.
-        painter.setPen(Rgb(MapStyle::kLabel, 140));
-        painter.drawText(QPointF(6, height() - 6), QStringLiteral("grid %1").arg(step));
-    }
-    if (const MapGeometry* geometry = scene_->Geometry()) {
-        std::vector<QLineF> lines;
-        const double s = transform_.scale, cu = transform_.centreU, cv = transform_.centreV;
-        const double hw = transform_.width / 2, hh = transform_.height / 2;
-        const auto screen = [&](const Point2& p) {
-            return QPointF((p.x - cu) * s + hw, hh - (p.y - cv) * s);
-        };
-        for (std::size_t k = 0; k < kBrushKindCount; ++k) {
-            lines.clear();
-            for (const std::uint32_t b : frame.brushes[k]) {
-                const std::span<const Point2> outline = geometry->Outline(b, transform_.projection);
-                for (std::size_t i = 0; i < outline.size(); ++i)
-                    lines.emplace_back(screen(outline[i]),
-                                       screen(outline[(i + 1) % outline.size()]));
-            }
-            const BrushKind kind = static_cast<BrushKind>(k);
-            painter.setPen(
-                QPen(Rgb(MapStyle::Brush(kind), kind == BrushKind::World ? 170 : 255), 0));
-            painter.drawLines(lines.data(), int(lines.size()));
-        }
-        lines.clear();
-        const int u = AxisU(transform_.projection), v = AxisV(transform_.projection);
-        for (const std::uint32_t p : frame.patches) {
-            const MapGeometry::Patch& patch = geometry->Patches()[p];
-            const std::span<const Point3> points = geometry->PatchPoints(p);
-            const auto at = [&](std::size_t r, std::size_t c) {
-                const Point3& q = points[r * patch.height + c];
-                const float xyz[3] = {q.x, q.y, q.z};
-                return screen(Point2{xyz[u], xyz[v]});
-            };
-            for (std::size_t r = 0; r < patch.width; ++r)
-                for (std::size_t c = 0; c + 1 < patch.height; ++c)
-                    lines.emplace_back(at(r, c), at(r, c + 1));
-            for (std::size_t c = 0; c < patch.height; ++c)
-                for (std::size_t r = 0; r + 1 < patch.width; ++r)
-                    lines.emplace_back(at(r, c), at(r + 1, c));
-        }
-        painter.setPen(QPen(Rgb(MapStyle::Brush(BrushKind::Other), 200), 0));
-        painter.drawLines(lines.data(), int(lines.size()));
-    }
-    // The marks, lights first and faint.
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto& marks = scene_->Marks();
-    for (const std::uint32_t m : frame.marks) {
-        const Mark& mark = marks[m];
-        const QPointF at = Screen(mark);
-        const double r = MapStyle::Radius(mark.kind) * MarkSize(transform_.scale);
-        const QColor colour = Rgb(MapStyle::Mark(mark.kind), mark.centred ? 170 : 255);
-        if (MapStyle::Filled(mark.kind)) {
-            painter.setPen(QPen(QColor(0, 0, 0, 140), 1));
-            painter.setBrush(colour);
-        } else {
-            painter.setPen(QPen(colour, 1.2));
-            painter.setBrush(Qt::NoBrush);
-        }
-        const std::vector<std::array<double, 2>> shape = MapStyle::Shape(mark.kind);
-        if (shape.empty()) {
-            painter.drawEllipse(at, r, r);
-        } else {
-            QPolygonF polygon;
-            for (const auto& p : shape)
-                polygon << QPointF(at.x() + p[0] * r, at.y() - p[1] * r);
-            painter.drawPolygon(polygon);
-        }
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(Rgb(MapStyle::kLabel));
-    const QFontMetricsF metrics(font());
-    for (const PlacedLabel& label : frame.labels)
-        painter.drawText(QPointF(label.x, label.y + metrics.ascent()),
-                         Latin1(marks[label.mark].name));
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void MapView::paintOverlays(QPainter& painter) {
@@ -387,18 +404,45 @@ void MapView::paintOverlays(QPainter& painter) {
 void MapView::paintEvent(QPaintEvent*) {
     QElapsedTimer timer;
     timer.start();
+    const Drawing& frame = drawing();
+    // Marks cost about as much as eight outlines each.
+    std::size_t shapes = frame.patches.size() + 8 * frame.marks.size();
+    for (const auto& brushes : frame.brushes)
+        shapes += brushes.size();
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
-    if (!baseValid_ || base_.size() != pixels) {
+    QPainter painter(this);
+    bool exact = baseValid_ && base_.size() == pixels;
+    if (!exact && shapes < kThreadedShapes) {
+        // Small enough to paint at once.
         if (base_.size() != pixels)
             base_ = QImage(pixels, QImage::Format_RGB32);
         base_.setDevicePixelRatio(ratio);
-        QPainter painter(&base_);
-        paintBase(painter);
-        baseValid_ = true;
+        QPainter picture(&base_);
+        PaintBase(picture, scene_.get(), transform_, frame, font());
+        baseValid_ = exact = true;
+        shown_ = {base_, transform_, token_};
     }
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), base_);
+    if (exact) {
+        painter.drawImage(QPoint(0, 0), base_);
+    } else {
+        // The picture is painted on another thread; meanwhile the last one
+        // stands in, moved and scaled to where its world is now.
+        startPicture();
+        painter.fillRect(rect(), Rgb(MapStyle::kBackground));
+        if (!shown_.image.isNull() && shown_.token == token_ &&
+            shown_.transform.projection == transform_.projection) {
+            const ViewTransform& was = shown_.transform;
+            const double k = transform_.scale / was.scale;
+            const std::array<double, 2> origin =
+                transform_.ToScreen(was.ToWorld(0, 0)[0], was.ToWorld(0, 0)[1]);
+            painter.save();
+            painter.translate(origin[0], origin[1]);
+            painter.scale(k, k);
+            painter.drawImage(QPoint(0, 0), shown_.image);
+            painter.restore();
+        }
+    }
     paintOverlays(painter);
     if (hasFocus()) {
         painter.setPen(QPen(Rgb(MapStyle::kAxis), 1));
@@ -406,14 +450,49 @@ void MapView::paintEvent(QPaintEvent*) {
     }
     lastPaintMs_ = double(timer.nsecsElapsed()) / 1e6;
     ++frames_;
-    if (geometryReady())
+    if (exact && geometryReady())
         ++geometryFrames_;
+}
+
+void MapView::startPicture() {
+    if (painting_)
+        return;
+    painting_ = true;
+    const unsigned serial = serial_;
+    const qreal ratio = devicePixelRatioF();
+    painters_.emplace_back([this, serial, ratio, scene = scene_, view = transform_,
+                            frame = drawing(), font = font(), size = size() * ratio] {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&image);
+            PaintBase(painter, scene.get(), view, frame, font);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, serial, image, view] { pictureArrived(serial, image, view); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MapView::pictureArrived(unsigned serial, const QImage& image, const ViewTransform& view) {
+    painting_ = false;
+    // The thread that painted it has ended or is ending.
+    for (std::thread& painter : painters_)
+        if (painter.joinable())
+            painter.join();
+    painters_.clear();
+    shown_ = {image, view, token_};
+    if (serial == serial_) {
+        base_ = image;
+        baseValid_ = true;
+    }
+    update();
 }
 
 QImage MapView::renderImage() {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
-    paintBase(painter);
+    PaintBase(painter, scene_.get(), transform_, drawing(), font());
     paintOverlays(painter);
     return image;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -108,8 +109,10 @@ private:
     void startGeometry();
     void geometryArrived(unsigned token, std::shared_ptr<const MapGeometry> geometry);
     void changed(); // the transform or options changed: a new frame
-    void paintBase(QPainter& painter);
     void paintOverlays(QPainter& painter);
+    // Paints the picture of this frame on another thread.
+    void startPicture();
+    void pictureArrived(unsigned serial, const QImage& image, const ViewTransform& view);
     QPointF Screen(const Mark& mark) const;
     void zoomBy(double factor, QPointF at);
 
@@ -118,7 +121,7 @@ private:
     std::string_view bytes_;
     bool geometryWanted_ = false;
     unsigned token_ = 0;
-    std::vector<std::thread> readers_;
+    std::vector<std::pair<unsigned, std::thread>> readers_; // by the token they read for
     ViewTransform transform_;
     ViewOptions options_;
     Overlays overlays_;
@@ -126,8 +129,21 @@ private:
     bool autoFit_ = true; // fits the map at every resize until the user moves it
     Drawing drawing_;
     bool drawingValid_ = false;
-    QImage base_;
+    // Frames of more shapes than this (a mark counts as eight) are painted on
+    // another thread.
+    static constexpr std::size_t kThreadedShapes = 30000;
+    QImage base_; // the picture of this frame, once painted
     bool baseValid_ = false;
+    unsigned serial_ = 0; // counts the frames' changes
+    // The last picture painted, which stands in while the next one is.
+    struct Shown {
+        QImage image;
+        ViewTransform transform;
+        unsigned token = 0;
+    };
+    Shown shown_;
+    bool painting_ = false;
+    std::vector<std::thread> painters_;
     double lastPaintMs_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t geometryFrames_ = 0;
@@ -146,6 +162,7 @@ class MapPane : public QWidget {
 
 public:
     explicit MapPane(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(560, 480); }
 
     MapView* view() const { return view_; }
     QListWidget* missingList() const { return missing_; }
