@@ -55,7 +55,8 @@ MapScene::MapScene(const EntityIndex& index) {
         brushKinds_[e] = BrushKindOf(e, classname, !scriptname.empty());
         const std::optional<EntityIndex::Point> origin = index.Origin(e);
         const bool named = !ainame.empty() || !targetname.empty() || !scriptname.empty();
-        // Entities of brushes get a mark once their brushes are known.
+        // An entity without an origin has a mark only when it has a name,
+        // at the centre of its brushes once they are known.
         if (!origin && !named)
             continue;
         Mark mark;

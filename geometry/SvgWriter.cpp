@@ -220,13 +220,26 @@ std::string WriteSvg(const MapScene& scene, const ViewTransform& transform, cons
         return std::array<double, 2>{transform.U(mark.x, mark.y, mark.z),
                                      transform.V(mark.x, mark.y, mark.z)};
     };
+    // The route's numbers stand with the labels, outside the flip.
+    std::string routeNumbers;
     if (overlays.route.character) {
         std::optional<std::array<double, 2>> from = placeOf(*overlays.route.character);
         svg += "<g id=\"route\" fill=\"none\" stroke=\"" + Colour(MapStyle::kRoute) +
                "\" stroke-width=\"" + n(2 * unit) + "\">\n";
+        std::string numbers;
+        int number = 0;
         for (const RouteStep& step : overlays.route.steps) {
+            ++number;
             const std::optional<std::array<double, 2>> to =
                 step.entity ? placeOf(*step.entity) : std::nullopt;
+            // Its number at the middle of its arrow (or beside the broken one).
+            if (from) {
+                const double mu = to ? ((*from)[0] + (*to)[0]) / 2 : (*from)[0] + 20 * unit;
+                const double mv = to ? ((*from)[1] + (*to)[1]) / 2 : (*from)[1] - 10 * unit;
+                numbers += "<text x=\"" + n(mu + 4 * unit) + "\" y=\"" + n(-mv - 4 * unit) + "\">" +
+                           std::to_string(number) + (to ? "" : " " + Escaped(step.name) + "?") +
+                           "</text>\n";
+            }
             if (from && to)
                 svg += "<path d=\"M" + n((*from)[0]) + " " + n((*from)[1]) + "L" + n((*to)[0]) +
                        " " + n((*to)[1]) + "\"/>\n";
@@ -238,6 +251,7 @@ std::string WriteSvg(const MapScene& scene, const ViewTransform& transform, cons
                 from = to;
         }
         svg += "</g>\n";
+        routeNumbers = numbers;
     }
     svg += "<g id=\"marks\">\n";
     std::vector<MarkSeverity> severities(scene.EntityCount(), MarkSeverity::None);
@@ -283,7 +297,12 @@ std::string WriteSvg(const MapScene& scene, const ViewTransform& transform, cons
         svg += "<text x=\"" + n(at[0]) + "\" y=\"" + n(-at[1]) + "\">" +
                Escaped(marks[label.mark].name) + "</text>\n";
     }
-    svg += "</g>\n</svg>\n";
+    svg += "</g>\n";
+    if (!routeNumbers.empty())
+        svg += "<g id=\"route-numbers\" fill=\"" + Colour(MapStyle::kRoute) +
+               "\" font-family=\"sans-serif\" font-size=\"" + n(textHeight * 0.8 * unit) + "\">\n" +
+               routeNumbers + "</g>\n";
+    svg += "</svg>\n";
     return svg;
 }
 

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -192,6 +192,8 @@ private slots:
         const std::string svg = view->svg();
         QVERIFY(svg.find("id=\"route\"") != std::string::npos);
         QVERIFY(svg.find("stroke-dasharray") != std::string::npos);
+        QVERIFY(svg.find(">2 nowhere?</text>") != std::string::npos);
+        QVERIFY(svg.find(">3</text>") != std::string::npos);
 
         QSignalSpy names(&fixture.pane, &MapPane::missingNameActivated);
         QSignalSpy entities(&fixture.pane, &MapPane::entityActivated);
