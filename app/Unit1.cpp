@@ -16,11 +16,13 @@
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
+#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "mapview/MapView.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapReading.h"
@@ -29,6 +31,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,9 +41,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -186,6 +191,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    buildMapView();
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -335,6 +341,80 @@ void TForm1::buildMenu() {
     connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
 }
 
+void TForm1::buildMapView() {
+    mapPane_ = new velmo::MapPane;
+    MapDock1 = new QDockWidget(QStringLiteral("Map"), this);
+    MapDock1->setObjectName(QStringLiteral("MapDock1"));
+    MapDock1->setWidget(mapPane_);
+    MapDock1->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, MapDock1);
+    MapDock1->hide();
+    // The first time it shows, the pane takes two fifths of the window.
+    connect(MapDock1, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown && !mapDockSized_) {
+            mapDockSized_ = true;
+            // Once the window has laid out its docks.
+            QTimer::singleShot(0, this, [this] {
+                resizeDocks({MapDock1}, {std::max(360, width() * 2 / 5)}, Qt::Horizontal);
+            });
+        }
+    });
+    // File, Edit, View, Navigate.
+    View1 = new QMenu(QStringLiteral("&View"), MainMenu1);
+    View1->setObjectName(QStringLiteral("View1"));
+    MainMenu1->insertMenu(Navigate1->menuAction(), View1);
+    // An action of the window's own: the dock's toggle action has no key
+    // while the dock is hidden.
+    MapView1 = new QAction(QStringLiteral("&Map View"), this);
+    MapView1->setObjectName(QStringLiteral("MapView1"));
+    MapView1->setCheckable(true);
+    MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    addAction(MapView1);
+    connect(MapView1, &QAction::toggled, MapDock1, &QDockWidget::setVisible);
+    connect(MapDock1->toggleViewAction(), &QAction::toggled, MapView1, &QAction::setChecked);
+    View1->addAction(MapView1);
+    ExportMapView1 = new QAction(QStringLiteral("Export &Map View..."), File1);
+    ExportMapView1->setObjectName(QStringLiteral("ExportMapView1"));
+    File1->insertAction(N1, ExportMapView1);
+    connect(ExportMapView1, &QAction::triggered, this, &TForm1::exportMapView);
+    const QString key = QStringLiteral("view/mapView");
+    const auto settings = [] {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo"),
+                         QStringLiteral("velmo"));
+    };
+    if (settings().value(key, false).toBool())
+        MapView1->setChecked(true);
+    connect(MapView1, &QAction::toggled, this,
+            [key, settings](bool shown) { settings().setValue(key, shown); });
+}
+
+void TForm1::showMapInPane() {
+    if (!mapPane_)
+        return;
+    if (!mapEntities_) {
+        mapPane_->view()->clearMap();
+        return;
+    }
+    mapPane_->view()->setMap(Memo1.Storage(), Memo1.Bytes(), *mapEntities_);
+}
+
+void TForm1::exportMapView() {
+    velmo::RunCommand([this] {
+        velmo::FileDialog dialog(velmo::FileDialog::Kind::Save, this);
+        dialog.title = QStringLiteral("Export Map View");
+        dialog.filter = QStringLiteral("SVG picture (*.svg)|*.svg|PNG picture (*.png)|*.png");
+        if (!dialog.Execute())
+            return;
+        QString name = dialog.fileName;
+        if (!name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
+            !name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            name += QStringLiteral(".svg");
+        const QString error = mapPane_->view()->exportTo(name);
+        if (!error.isEmpty())
+            throw velmo::Failure(error.toStdString());
+    });
+}
+
 void TForm1::layoutStatusBar() {
     // The notes pane runs from the scanner's pane to the count of problems,
     // which is as wide as its text and ends at the size grip.
@@ -451,6 +531,7 @@ void TForm1::applyMapEntities(std::optional<velmo::EntityIndex> entities) {
     mapEntities_ = std::move(entities);
     if (problemsView_)
         problemsView_->mapChanged();
+    showMapInPane();
 }
 
 void TForm1::entitiesRead(unsigned token) {

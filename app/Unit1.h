@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -27,6 +28,7 @@ namespace velmo {
 class CompletionList;
 class EditMenu;
 class FindBar;
+class MapPane;
 class MapReading;
 class Navigation;
 class OpenPair;
@@ -140,6 +142,14 @@ public:
     // The Navigate menu (its items are the navigation's)
     QMenu* Navigate1 = nullptr;
 
+    // --- The map view: a pane beside the editors, shown and hidden from the
+    // View menu (remembered across runs), fed the map the window has
+    QMenu* View1 = nullptr;
+    QAction* MapView1 = nullptr;
+    QAction* ExportMapView1 = nullptr; // in the File menu
+    QDockWidget* MapDock1 = nullptr;
+    velmo::MapPane* mapPane() const { return mapPane_; }
+
     // --- The Edit menu (its items are members of editMenu())
     QMenu* Edit1 = nullptr;
     velmo::EditMenu& editMenu() const { return *editMenu_; }
@@ -212,6 +222,10 @@ private:
 
     void buildControls();
     void buildMenu();
+    void buildMapView();
+    // The pane shows the map whose entities the window has now.
+    void showMapInPane();
+    void exportMapView();
     void layoutClient();
     void layoutStatusBar();
 
@@ -225,6 +239,8 @@ private:
     unsigned indexToken_ = 0;
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
+    velmo::MapPane* mapPane_ = nullptr;
+    bool mapDockSized_ = false;
     bool openMapRunning_ = false;
     // Goes before the editors, whose focus and state it follows.
     std::unique_ptr<velmo::EditMenu> editMenu_;
