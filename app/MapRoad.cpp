@@ -21,6 +21,7 @@ MapRoad::MapRoad(const std::string& path, QObject* receiver, std::function<void(
     RunWhileAnswering([&] {
         *reading_ = ReadMap(file, path, 0, IndexReading::AfterTheLines, std::move(indexed));
     });
+    bytes_ = reading_->lines.Storage();
 }
 
 MapRoad::~MapRoad() = default;
@@ -37,30 +38,32 @@ std::shared_ptr<const PairMap> MapRoad::TakeEntities() {
     auto map = std::make_shared<PairMap>();
     map->path = path_;
     RunWhileAnswering([&] { map->entities = reading_->TakeEntities(); });
+    map->bytes = bytes_;
     return map;
 }
 
-BesideMapReading::BesideMapReading(std::string path, QObject* receiver, Done done)
+BesideMapReading::BesideMapReading(std::string path, QObject* receiver, Done done, bool keepBytes)
     : path_(std::move(path)), wanted_(std::make_shared<bool>(true)) {
-    thread_ = std::thread([path = path_, receiver, wanted = wanted_, done = std::move(done)] {
-        std::shared_ptr<const PairMap> map;
-        std::exception_ptr failure;
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) {
-            try {
-                map = ReadPairMap(path);
-            } catch (...) {
-                failure = std::current_exception();
+    thread_ =
+        std::thread([path = path_, receiver, wanted = wanted_, done = std::move(done), keepBytes] {
+            std::shared_ptr<const PairMap> map;
+            std::exception_ptr failure;
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0) {
+                try {
+                    map = ReadPairMap(path, keepBytes);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             }
-        }
-        QMetaObject::invokeMethod(
-            receiver,
-            [wanted, done, map, failure] {
-                if (*wanted)
-                    done(map, failure);
-            },
-            Qt::QueuedConnection);
-    });
+            QMetaObject::invokeMethod(
+                receiver,
+                [wanted, done, map, failure] {
+                    if (*wanted)
+                        done(map, failure);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 BesideMapReading::~BesideMapReading() {

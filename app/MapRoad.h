@@ -35,13 +35,15 @@ public:
     MapLines TakeLines();
     // Starts reading the entities on threads of their own.
     void StartEntities();
-    // The map with its entities, once: at once after entitiesReady,
-    // otherwise once read (while the window answers). Throws what failed.
+    // The map with its entities and bytes, once: at once after
+    // entitiesReady, otherwise once read (while the window answers). Throws
+    // what failed.
     std::shared_ptr<const PairMap> TakeEntities();
 
 private:
     std::string path_;
     std::unique_ptr<MapReading> reading_;
+    std::shared_ptr<const MapBytes> bytes_;
 };
 
 // Reads the map that lies beside a pair, for the checks only, on a thread of
@@ -51,7 +53,8 @@ class BesideMapReading {
 public:
     using Done = std::function<void(std::shared_ptr<const PairMap>, std::exception_ptr)>;
 
-    BesideMapReading(std::string path, QObject* receiver, Done done);
+    // With `keepBytes`, the map keeps its bytes (for the map view).
+    BesideMapReading(std::string path, QObject* receiver, Done done, bool keepBytes = false);
     ~BesideMapReading();
     BesideMapReading(const BesideMapReading&) = delete;
     BesideMapReading& operator=(const BesideMapReading&) = delete;

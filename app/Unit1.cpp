@@ -6,6 +6,7 @@
 #include "app/FileDrop.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/MapRoad.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
 #include "app/OpenPair.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -183,11 +185,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     OpenDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Open, this);
     OpenDialog1->filter = QStringLiteral("Map|*.map");
 
+    workspace_ = std::make_unique<velmo::Workspace>();
     buildControls();
     buildMenu();
     problemsView_ = new velmo::ProblemsView(
-        *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
+        *workspace_, *SynEdit1, *SynEdit2, *ProblemCountPane,
         [this](const QString& text) { showStatusNote(text); }, this);
+    // Another map for the pair: the map pane and the map view follow.
+    struct MapListener : velmo::Workspace::Listener {
+        TForm1* window;
+        explicit MapListener(TForm1* w) : window(w) {}
+        void MapChanged() override { window->mapChanged(); }
+    };
+    workspaceListener_ = std::make_unique<MapListener>(this);
+    workspace_->AddListener(workspaceListener_.get());
+    pair_->setNameChanged([this] { pairNamed(); });
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
@@ -201,7 +213,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    workspace_->RemoveListener(workspaceListener_.get());
+}
 
 void TForm1::buildControls() {
     client_ = new ClientArea([this] { layoutClient(); }, this);
@@ -259,10 +273,13 @@ void TForm1::buildControls() {
     // rather than widening the window.
     RzStatusPane4 = new QLabel(RzStatusBar1);
     RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
-    // The checker's count of problems stands at the bar's right end.
+    // The checker's count of problems stands at the bar's right end, after
+    // the map the checks use.
     ProblemCountPane = new QLabel(RzStatusBar1);
     ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
+    MapPane1 = new QLabel(RzStatusBar1);
+    MapPane1->setObjectName(QStringLiteral("MapPane1"));
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, MapPane1, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -391,11 +408,31 @@ void TForm1::buildMapView() {
 void TForm1::showMapInPane() {
     if (!mapPane_)
         return;
-    if (!mapEntities_) {
+    const velmo::PairMap* map = workspace_->Map();
+    if (map == nullptr || !map->bytes) {
         mapPane_->view()->clearMap();
         return;
     }
-    mapPane_->view()->setMap(Memo1.Storage(), Memo1.Bytes(), *mapEntities_);
+    mapPane_->view()->setMap(map->bytes, map->bytes->Bytes(), map->entities);
+}
+
+void TForm1::mapChanged() {
+    const velmo::PairMap* map = workspace_->Map();
+    if (map == nullptr) {
+        MapPane1->clear();
+        MapPane1->setToolTip(QString());
+    } else {
+        const QString path = velmo::FromLocalPath(map->path);
+        MapPane1->setText(path.isEmpty()
+                              ? QStringLiteral("Map")
+                              : QStringLiteral("Map: %1").arg(QFileInfo(path).fileName()));
+        MapPane1->setToolTip((workspace_->MapChosen()
+                                  ? QStringLiteral("The checks use the map chosen for the pair")
+                                  : QStringLiteral("The checks use the map beside the pair")) +
+                             (path.isEmpty() ? QString() : QStringLiteral(": ") + path));
+    }
+    layoutStatusBar();
+    showMapInPane();
 }
 
 void TForm1::exportMapView() {
@@ -423,10 +460,13 @@ void TForm1::layoutStatusBar() {
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
-    // A gap keeps a cut-off note apart from the count.
+    const int mapWidth = MapPane1->text().isEmpty() ? 0 : MapPane1->sizeHint().width() + 8;
+    const int mapLeft = std::max(kNotesLeft, countLeft - mapWidth);
+    // A gap keeps a cut-off note apart from the map and the count.
     constexpr int kGap = 12;
-    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, countLeft - kNotesLeft - kGap),
+    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, mapLeft - kNotesLeft - kGap),
                                kStatusBarHeight);
+    MapPane1->setGeometry(mapLeft, 0, countLeft - mapLeft, kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
 }
 
@@ -518,35 +558,71 @@ const std::vector<std::string>& TForm1::WeaponEntries() {
 void TForm1::emptyNameCompletions() {
     triggers->clearItems();
     ai->clearItems();
-    setMapEntities(std::nullopt);
+    chooseMap(nullptr);
+}
+
+const velmo::EntityIndex* TForm1::mapEntities() const {
+    return workspace_->Entities();
+}
+
+void TForm1::chooseMap(std::shared_ptr<const velmo::PairMap> map) {
+    ++indexToken_;
+    mapRoad_.reset();
+    workspace_->ChooseMap(std::move(map));
 }
 
 void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
-    ++indexToken_;
-    indexReading_.reset();
-    applyMapEntities(std::move(entities));
-}
-
-void TForm1::applyMapEntities(std::optional<velmo::EntityIndex> entities) {
-    mapEntities_ = std::move(entities);
-    if (problemsView_)
-        problemsView_->mapChanged();
-    showMapInPane();
+    if (!entities) {
+        chooseMap(nullptr);
+        return;
+    }
+    auto map = std::make_shared<velmo::PairMap>();
+    map->entities = std::move(*entities);
+    chooseMap(std::move(map));
 }
 
 void TForm1::entitiesRead(unsigned token) {
-    if (token != indexToken_ || !indexReading_)
+    if (token != indexToken_ || !mapRoad_)
         return;
-    // Built by now: the index's thread has ended or is ending.
-    const std::unique_ptr<velmo::MapReading> reading = std::move(indexReading_);
+    // Read by now: the index's thread has ended or is ending.
+    const std::unique_ptr<velmo::MapRoad> road = std::move(mapRoad_);
     try {
-        applyMapEntities(reading->TakeEntities());
+        workspace_->ChooseMap(road->TakeEntities());
     } catch (...) {
         // Told as the commands tell their failures.
-        applyMapEntities(std::nullopt);
+        workspace_->ChooseMap(nullptr);
         const std::exception_ptr failure = std::current_exception();
         velmo::RunCommand([&] { std::rethrow_exception(failure); });
     }
+}
+
+void TForm1::pairNamed() {
+    const std::string aiPath = velmo::LocalPath(ScriptFileName);
+    workspace_->SetPairPath(aiPath);
+    const std::string beside = velmo::MapBesidePair(aiPath);
+    if (besideMap_ && besideMap_->path() == beside)
+        return;
+    besideMap_.reset();
+    if (beside.empty()) {
+        workspace_->SetBesideMap(nullptr);
+        return;
+    }
+    besideMap_ = std::make_unique<velmo::BesideMapReading>(
+        beside, this,
+        [this](std::shared_ptr<const velmo::PairMap> map, std::exception_ptr failure) {
+            besideMap_.reset();
+            workspace_->SetBesideMap(std::move(map));
+            // Not the user's choice: a note, not an error box.
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& error) {
+                    showStatusNote(QStringLiteral("The map beside the pair cannot be read: %1")
+                                       .arg(QString::fromLocal8Bit(error.what())));
+                }
+            }
+        },
+        true);
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -706,58 +782,51 @@ void TForm1::scanMapFile(const QString& path) {
     // The earlier map is let go of on the reading's thread: unmapping it
     // takes a while.
     velmo::MapLines earlierLines = std::move(Memo1);
-    std::optional<velmo::EntityIndex> earlierEntities = std::move(mapEntities_);
-    std::unique_ptr<velmo::MapReading> earlierIndex = std::move(indexReading_);
+    std::unique_ptr<velmo::MapRoad> earlierRoad = std::move(mapRoad_);
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
-    setMapEntities(std::nullopt);
+    chooseMap(nullptr);
     const unsigned token = indexToken_;
     bool scanned = false;
     velmo::RunCommand([&, this, path] {
         const std::string localPath = velmo::LocalPath(path);
-        const velmo::OpenedFile file = velmo::OpenFileForReading(localPath);
         // The map is read and walked on other threads while the window
         // answers; the status tells of the trigger list meanwhile, which that
         // reading is the most of. A reading that fails leaves the status as
         // it was.
         const QString status = RzStatusPane3->text();
         RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
-        // The entity index, which only the checker and context completion
-        // use, is read once the scan has ended, on threads of its own, and
-        // comes on a later turn of the event loop, after "Idle".
-        const auto indexed = [this, token] {
-            QMetaObject::invokeMethod(
-                this, [this, token] { entitiesRead(token); }, Qt::QueuedConnection);
-        };
-        velmo::MapReading reading;
+        // The entities, which the checks, the navigation and the map view
+        // use, are read once the scan has ended, on threads of their own,
+        // and come on a later turn of the event loop, after "Idle".
+        std::unique_ptr<velmo::MapRoad> road;
         try {
             velmo::RunWhileAnswering([&] {
                 earlierLines.clear();
-                earlierEntities.reset();
-                earlierIndex.reset();
-                reading =
-                    velmo::ReadMap(file, localPath, 0, velmo::IndexReading::AfterTheLines, indexed);
+                earlierRoad.reset();
             });
+            road = std::make_unique<velmo::MapRoad>(localPath, this,
+                                                    [this, token] { entitiesRead(token); });
         } catch (...) {
             RzStatusPane3->setText(status);
             throw;
         }
-        Memo1 = std::move(reading.lines);
-        indexReading_ = std::make_unique<velmo::MapReading>(std::move(reading));
+        Memo1 = road->TakeLines();
+        mapRoad_ = std::move(road);
         velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
         scanned = true;
     });
-    // The index of a map whose scan failed is not read; nor is one that
-    // something else dropped meanwhile.
-    if (token == indexToken_ && indexReading_) {
+    // The entities of a map whose scan failed are not read; nor are those
+    // of one that something else dropped meanwhile.
+    if (token == indexToken_ && mapRoad_) {
         if (scanned)
-            indexReading_->StartIndex();
+            mapRoad_->StartEntities();
         else
-            indexReading_.reset();
+            mapRoad_.reset();
     }
     // The submenus' entries, and the deleting of the earlier ones, follow
     // on the next turns of the event loop, a failure or not.

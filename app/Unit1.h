@@ -4,6 +4,7 @@
 #include "editing/NameMenu.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
+#include "workspace/Workspace.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -28,8 +29,9 @@ namespace velmo {
 class CompletionList;
 class EditMenu;
 class FindBar;
+class BesideMapReading;
 class MapPane;
-class MapReading;
+class MapRoad;
 class Navigation;
 class OpenPair;
 class ProblemsView;
@@ -77,18 +79,21 @@ public:
     void setNameCompletions(const std::vector<std::string>& triggerNames,
                             const std::vector<std::string>& aiNames);
 
-    // --- The map's entities, read beside its names by Open Map and the New
-    // road, for the checker and context completion
-    // Null while no map goes with the pair.
-    const velmo::EntityIndex* mapEntities() const {
-        return mapEntities_ ? &*mapEntities_ : nullptr;
-    }
-    // Replaces them (nothing: no map), and forgets those still being read;
-    // the pair is checked again.
+    // --- The pair and the map that goes with it, in the workspace beneath
+    // the windows: the map chosen by Open Map or the wizard while the pair is
+    // open, else the one beside the pair's ".ai"
+    velmo::Workspace& workspace() const { return *workspace_; }
+    // The entities of the map the checks use; null while none goes with the
+    // pair.
+    const velmo::EntityIndex* mapEntities() const;
+    // The map chosen for the pair (null: none chosen); forgets one still
+    // being read. The pair is checked again.
+    void chooseMap(std::shared_ptr<const velmo::PairMap> map);
+    // The same with only entities, as a map without a file (for tests).
     void setMapEntities(std::optional<velmo::EntityIndex> entities);
-    // Whether the entities of the map Open Map read last are still being
-    // read: they come on a later turn of the event loop.
-    bool mapEntitiesComing() const { return indexReading_ != nullptr; }
+    // Whether the entities of a map are still being read (Open Map's, or the
+    // one beside the pair): they come on a later turn of the event loop.
+    bool mapEntitiesComing() const { return mapRoad_ != nullptr || besideMap_ != nullptr; }
 
     // The checker's problems in the editors, and the Navigate menu.
     velmo::ProblemsView& problemsView() const { return *problemsView_; }
@@ -125,6 +130,7 @@ public:
     QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
     QLabel* RzStatusPane4 = nullptr;    // the notes of commands
     QLabel* ProblemCountPane = nullptr; // the checker's count of problems
+    QLabel* MapPane1 = nullptr;         // the map the checks use
 
     // Find and replace, a bar between the editors and the status bar.
     velmo::FindBar* FindBar1 = nullptr;
@@ -206,9 +212,12 @@ private:
     // Runs `command` as Open Map: once at a time, with the commands that
     // would change the map's lists off until it ends.
     void runOpenMap(const std::function<void()>& command);
-    void applyMapEntities(std::optional<velmo::EntityIndex> entities);
-    // The index of Open Map number `token` is built, or failed.
+    // The map of Open Map number `token` has its entities, or failed.
     void entitiesRead(unsigned token);
+    // The pair took another name or none: the map beside it is read anew.
+    void pairNamed();
+    // Another map goes with the pair: the map view and the map pane follow.
+    void mapChanged();
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
@@ -223,20 +232,23 @@ private:
     void buildControls();
     void buildMenu();
     void buildMapView();
-    // The pane shows the map whose entities the window has now.
+    // The map view shows the map the checks use.
     void showMapInPane();
     void exportMapView();
     void layoutClient();
     void layoutStatusBar();
 
     QWidget* client_ = nullptr;
+    std::unique_ptr<velmo::Workspace> workspace_;
+    std::unique_ptr<velmo::Workspace::Listener> workspaceListener_;
     std::unique_ptr<velmo::OpenPair> pair_;
-    std::optional<velmo::EntityIndex> mapEntities_;
-    // The entity index Open Map reads after the map's lines, and the number
-    // of that Open Map: an index that comes after another change of the
-    // map's entities is dropped.
-    std::unique_ptr<velmo::MapReading> indexReading_;
+    // The map Open Map reads, whose entities come after its lines, and the
+    // number of that Open Map: entities that come after another change of
+    // the map are dropped.
+    std::unique_ptr<velmo::MapRoad> mapRoad_;
     unsigned indexToken_ = 0;
+    // The map beside the pair, being read.
+    std::unique_ptr<velmo::BesideMapReading> besideMap_;
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;

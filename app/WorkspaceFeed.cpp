@@ -8,7 +8,7 @@ namespace velmo {
 namespace {
 
 std::string_view Range(ScriptEditor& editor, long position, long length) {
-    const auto* data = static_cast<const char*>(editor.SendScintillaPtrResult(
+    const auto* data = reinterpret_cast<const char*>(editor.SendScintilla(
         QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), length));
     return data == nullptr ? std::string_view() : std::string_view(data, std::size_t(length));
 }

@@ -1,8 +1,8 @@
 #include "workspace/Workspace.h"
 
 #include "core/FileBytes.h"
-#include "core/ScriptPair.h"
 #include "core/ParallelTasks.h"
+#include "core/ScriptPair.h"
 #include "scan/MapLines.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ bool MovedWord(const ScriptModel& model, RelatedPlace& place, std::int64_t by) {
 
 } // namespace
 
-std::shared_ptr<const PairMap> ReadPairMap(const std::string& path) {
+std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes) {
     const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(OpenFileForReading(path), path);
     EntityIndex::Parts parts(bytes->Bytes());
     RunTasks(parts.PartCount(), 0, [&](std::size_t k) { parts.ReadPart(k); });
@@ -72,6 +72,8 @@ std::shared_ptr<const PairMap> ReadPairMap(const std::string& path) {
     auto map = std::make_shared<PairMap>();
     map->path = path;
     map->entities = parts.Result();
+    if (keepBytes)
+        map->bytes = bytes;
     return map;
 }
 

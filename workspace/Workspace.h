@@ -5,6 +5,7 @@
 #include "language/Kinds.h"
 #include "navigate/PairLookup.h"
 #include "scan/EntityIndex.h"
+#include "scan/MapLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +17,17 @@
 
 namespace velmo {
 
-// A map read for a script pair: where it is and its entities.
+// A map read for a script pair: where it is, its entities, and, where its
+// reader keeps them (the windows, for the map view), its bytes.
 struct PairMap {
     std::string path;
     EntityIndex entities;
+    std::shared_ptr<const MapBytes> bytes;
 };
 
-// Reads the map at `path` for a pair. Throws Failure when it cannot be read.
-std::shared_ptr<const PairMap> ReadPairMap(const std::string& path);
+// Reads the map at `path` for a pair, keeping its bytes when asked to.
+// Throws Failure when it cannot be read.
+std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes = false);
 
 // The ".map" path beside the pair named by `aiPath` (whether or not it
 // exists); empty for a pair without a name.

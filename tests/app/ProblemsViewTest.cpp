@@ -85,7 +85,14 @@ class ProblemsViewTest : public QObject {
     void open(const QString& name) {
         user_.choose(path(name));
         Form1->RzButton1Click();
+        // The map beside the pair comes on a later turn of the event loop.
+        QTRY_VERIFY(!Form1->mapEntitiesComing());
         QVERIFY(Checked());
+    }
+    // The village map away from the pair, in a folder of its own.
+    void moveMapAway() {
+        QDir(folder_.path()).mkpath("maps");
+        QVERIFY(QFile::rename(path("village.map"), path("maps/village.map")));
     }
     void openMap(const QString& name) {
         user_.choose(path(name));
@@ -258,35 +265,51 @@ private slots:
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
     }
 
-    // The map's entities: read by Open Map, dropped by opening a pair and by
-    // the blank path, handed over at the New road's OK.
+    // The map that goes with the pair: the one Open Map read while the pair
+    // stays open, else the one beside the pair's ".ai"; the one the New
+    // road's wizard chose once its OK has named the pair.
     void mapEntitiesOnTheRoads() {
         writeUnknownTarget();
+        moveMapAway();
         open("village.ai");
         QCOMPARE(Count(), QString("No problems")); // without a map, nothing is known
         QVERIFY(!Form1->mapEntities());
+        QVERIFY(Form1->MapPane1->text().isEmpty());
 
-        openMap("village.map");
+        openMap("maps/village.map");
         QVERIFY(Form1->mapEntities());
         QCOMPARE(Count(), QString("0 errors, 1 warning"));
         QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Warning), (Lines{12}));
+        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
+        QVERIFY(Form1->MapPane1->toolTip().contains("chosen"));
 
+        // Opening a pair forgets the choice; none lies beside it.
         open("village.ai");
         QVERIFY(!Form1->mapEntities());
         QCOMPARE(Count(), QString("No problems"));
 
+        // With a map beside the pair, the checks use it.
+        copyFixture("scripts/village.map", "village.map");
+        open("village.ai");
+        QVERIFY(Form1->mapEntities());
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
+        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QVERIFY(QFile::remove(path("village.map")));
+
         // The New road without a skeleton keeps the texts, saves them beside
-        // the map and hands its entities over at OK.
+        // the map and hands its map over at OK.
         Form1->RzButton3Click();
         Form3->RzButton1->click();
-        user_.choose(path("village.map"));
+        user_.choose(path("maps/village.map"));
         Form3->Button1->click();
         Form3->Button2->click();
         Form3->CheckBox3->setChecked(false);
         Form3->Button3->click();
         QTRY_VERIFY(Form4->Button1->isEnabled());
-        QVERIFY(!Form1->mapEntities());
+        QVERIFY(!Form1->workspace().MapChosen());
         Form4->Button1->click();
+        QVERIFY(Form1->workspace().MapChosen());
         QVERIFY(Form1->mapEntities());
         QVERIFY(Checked());
         QCOMPARE(Count(), QString("0 errors, 1 warning"));
@@ -301,16 +324,27 @@ private slots:
         QVERIFY(Problems().problems().empty());
     }
 
-    // A map that cannot be read leaves no entities behind.
+    // A map that cannot be read leaves the pair with the map beside it, or
+    // none.
     void unreadableMapDropsTheEntities() {
         writeUnknownTarget();
+        moveMapAway();
         open("village.ai");
-        openMap("village.map");
+        openMap("maps/village.map");
         QCOMPARE(Count(), QString("0 errors, 1 warning"));
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 1);
         QVERIFY(!Form1->mapEntities());
         QCOMPARE(Count(), QString("No problems"));
+
+        copyFixture("scripts/village.map", "village.map");
+        open("village.ai");
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        openMap("missing.map");
+        QCOMPARE(user_.errors.size(), 2);
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QCOMPARE(Count(), QString("0 errors, 1 warning"));
     }
 
     // The skeleton the New road generates checks clean, with the map.
