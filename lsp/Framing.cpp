@@ -186,8 +186,10 @@ std::optional<Frame> MessageReader::ReadHeader() {
     while (at < bytes.size() && at - first <= kMaxHeaderBytes) {
         const std::size_t lf = bytes.find('\n', at);
         std::string_view line = bytes.substr(at, lf == std::string_view::npos ? lf : lf - at);
-        if (lf != std::string_view::npos && line.ends_with('\r'))
+        if (line.ends_with('\r'))
             line.remove_suffix(1);
+        if (lf == std::string_view::npos && line.empty())
+            break; // a blank line's CR without its LF yet
         if (lf != std::string_view::npos && line.empty()) {
             bodyStart = lf + 1;
             break;
@@ -205,7 +207,13 @@ std::optional<Frame> MessageReader::ReadHeader() {
                               line.data() + line.size() < bytes.data() + bytes.size();
         const std::size_t colon = line.find(':');
         const std::size_t nameEnd = colon == std::string_view::npos ? line.size() : colon;
-        const bool goodName = std::all_of(line.begin(), line.begin() + nameEnd, IsTokenByte);
+        // A name that only ends in Content-Length is one glued to what came
+        // before it.
+        const std::string_view name = line.substr(0, nameEnd);
+        const bool goodName =
+            std::all_of(name.begin(), name.end(), IsTokenByte) &&
+            !(colon != std::string_view::npos && name.size() > kLengthName.size() &&
+              EqualsIgnoringCase(name.substr(name.size() - kLengthName.size()), kLengthName));
         if (!goodName || colon == 0 || (finished && colon == std::string_view::npos)) {
             // The next header is looked for from this line on, past its
             // start when it starts the message.

@@ -103,7 +103,8 @@ Message ReadMessage(std::string_view body) {
         message.kind = idField == json.end() ? Message::Kind::Notification : Message::Kind::Request;
         message.id = std::move(id);
         message.method = method->get<std::string>();
-        if (const auto params = json.find("params"); params != json.end()) {
+        // A null params counts as none: clients send it for exit.
+        if (const auto params = json.find("params"); params != json.end() && !params->is_null()) {
             if (!params->is_object() && !params->is_array())
                 return Invalid(error::kInvalidRequest,
                                "the params of " + message.method +
