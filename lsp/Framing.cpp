@@ -133,6 +133,9 @@ void MessageReader::Feed(std::string_view bytes) {
 
 void MessageReader::Compact() {
     if (start_ == buffer_.size()) {
+        // The room of a large message goes with it.
+        if (buffer_.capacity() > (std::size_t(1) << 20))
+            std::string().swap(buffer_);
         buffer_.clear();
         start_ = 0;
     } else if (start_ > (1 << 16) && start_ > buffer_.size() / 2) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 // The longest the pairs wait for their check while input keeps coming.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// What one read takes from the input.
+constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
+// A message at least this large leaves free room behind that is given back
+// to the system once it has been handled (the text of an opened file, and
+// its copies on the way to the pair).
+constexpr std::size_t kLargeMessage = std::size_t(1) << 20;
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -50,7 +57,7 @@ int Serve(int input, int output) {
     });
     MessageReader reader;
     FolderWatch watch;
-    std::vector<char> chunk(std::size_t(1) << 20);
+    std::vector<char> chunk(kChunkBytes);
     std::optional<Clock::time_point> staleSince;
 
     while (!server.Exited() && !outputFailed) {
@@ -89,8 +96,10 @@ int Serve(int input, int output) {
         }
         reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
         std::vector<Message> messages;
+        bool large = false;
         while (std::optional<Frame> frame = reader.Next()) {
             if (frame->kind == Frame::Kind::Message) {
+                large = large || frame->body.size() >= kLargeMessage;
                 messages.push_back(ReadMessage(frame->body));
                 continue;
             }
@@ -99,6 +108,10 @@ int Serve(int input, int output) {
             server.ReceiveBroken(*frame);
         }
         server.Receive(std::move(messages));
+        if (large) {
+            server.Publish();
+            malloc_trim(0);
+        }
     }
     return outputFailed ? 1 : server.ExitCode();
 }

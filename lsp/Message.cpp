@@ -87,7 +87,9 @@ Message ReadMessage(std::string_view body) {
     Json id = nullptr;
     const auto idField = json.find("id");
     if (idField != json.end()) {
-        if (!UsableId(*idField))
+        // Only an answer to a message that could not be read has a null id.
+        const bool nullAnswer = idField->is_null() && !json.contains("method");
+        if (!UsableId(*idField) && !nullAnswer)
             return Invalid(error::kInvalidRequest, "the message's id is neither an integer nor a "
                                                    "string");
         id = *idField;

@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("notification")         << QByteArray(R"({"jsonrpc":"2.0","method":"m","params":[]})") << notification << 0 << QByteArray("null");
         QTest::newRow("response")             << QByteArray(R"({"jsonrpc":"2.0","id":4,"result":null})") << response << 0 << QByteArray("4");
         QTest::newRow("failed response")      << QByteArray(R"({"jsonrpc":"2.0","id":4,"error":{"code":1}})") << response << 0 << QByteArray("4");
+        QTest::newRow("answer to no request") << QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":1}})") << response << 0 << QByteArray("null");
+        QTest::newRow("request of null id")   << QByteArray(R"({"jsonrpc":"2.0","id":null,"method":"m"})") << invalid << shape << QByteArray("null");
         QTest::newRow("not JSON")             << QByteArray(R"({"jsonrpc":"2.0",)") << invalid << parse << QByteArray("null");
         QTest::newRow("not UTF-8")            << QByteArray("{\"jsonrpc\":\"2.0\",\"method\":\"\xe9\"}") << invalid << parse << QByteArray("null");
         QTest::newRow("an array")             << QByteArray(R"([{"jsonrpc":"2.0","method":"m"}])") << invalid << shape << QByteArray("null");
