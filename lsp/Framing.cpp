@@ -184,6 +184,7 @@ std::optional<Frame> MessageReader::ReadHeader() {
     // The header lines up to the blank line, and the line after them if it
     // has come without its line end.
     std::vector<std::string_view> lines;
+    bool lastEnded = true; // whether the last of the lines has its line end
     std::size_t at = first;
     std::size_t bodyStart = std::string_view::npos;
     while (at < bytes.size() && at - first <= kMaxHeaderBytes) {
@@ -198,16 +199,17 @@ std::optional<Frame> MessageReader::ReadHeader() {
             break;
         }
         lines.push_back(line);
-        if (lf == std::string_view::npos)
+        if (lf == std::string_view::npos) {
+            lastEnded = false;
             break;
+        }
         at = lf + 1;
     }
     const bool complete = bodyStart != std::string_view::npos;
     std::optional<std::size_t> length;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        const bool finished = complete || i + 1 < lines.size() ||
-                              line.data() + line.size() < bytes.data() + bytes.size();
+        const bool finished = i + 1 < lines.size() || lastEnded;
         const std::size_t colon = line.find(':');
         const std::size_t nameEnd = colon == std::string_view::npos ? line.size() : colon;
         // A name that only ends in Content-Length is one glued to what came

@@ -61,6 +61,8 @@ public:
     // Whether a change since the last Check may have changed the problems.
     bool Stale() const { return stale_; }
     void MarkStale() { stale_ = true; }
+    // Leaves the problems as they are until the next change.
+    void MarkChecked() { stale_ = false; }
     // Checks the pair as velmo-check does.
     void Check();
     // The problems of the last Check: the AI script's first.

@@ -532,11 +532,18 @@ void Server::PublishPair(ServedPair& pair) {
 }
 
 void Server::Publish() {
-    for (auto& [key, pair] : pairs_)
-        if (pair->Stale()) {
+    for (auto& [key, pair] : pairs_) {
+        if (!pair->Stale())
+            continue;
+        try {
             pair->Check();
             PublishPair(*pair);
+        } catch (const std::exception& failure) {
+            pair->MarkChecked();
+            Log(kError,
+                "The check of " + pair->Path(ScriptKind::Ai) + " failed: " + failure.what() + ".");
         }
+    }
 }
 
 } // namespace velmo::lsp

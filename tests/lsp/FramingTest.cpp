@@ -88,6 +88,7 @@ private slots:
         row("no blank line after headers",  "Content-Length: 2\r\n{}" + Framed(kA), "B|" + a);
         row("no Content-Length",            "Content-Type: x\r\n\r\n{}" + Framed(kA), "L|" + a);
         row("a length that is no number",   "Content-Length: 1x\r\n\r\n{}" + Framed(kA), "B|" + a);
+        row("a CR inside a header line",    "Content-Length: 2\rx: 3\r\n\r\n{}" + Framed(kA), "B|" + a);
         row("two different lengths",        "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}" + Framed(kA), "B|" + a);
         row("a length too short",           "Content-Length: 3\r\n\r\n{\"a\":1}" + Framed(kA), "M:{\"a|B|" + a);
         row("a length too long",            "Content-Length: 400\r\n\r\n{}" + Framed(kA) + Framed(kB), "C|" + a + "|" + b);
