@@ -9,6 +9,7 @@
 
 #include "bench/Figures.h"
 #include "bench/PairGenerator.h"
+#include "check/ScriptCheck.h"
 #include "lsp/Framing.h"
 #include "lsp/Message.h"
 #include "lsp/Text.h"
@@ -193,6 +194,15 @@ int main() {
     server.Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
     std::filesystem::remove_all(folder);
 
+    // What the check alone takes in this process, for the share of it.
+    const velmo::EntityIndex index = velmo::EntityIndex::Build(generated.map);
+    std::vector<double> checks;
+    for (int run = 0; run < 10; ++run) {
+        const Clock::time_point start = Clock::now();
+        velmo::CheckPair(ai, level, &index);
+        checks.push_back(Ms(Clock::now() - start));
+    }
+
     const double textMb = static_cast<double>(ai.size() + level.size()) / (1 << 20);
     const double indexMb = static_cast<double>(indexBytes) / (1 << 20);
     std::printf("velmo-lsp on a pair of 60,000 + 40,000 lines (%.2f MB) with its map "
@@ -204,6 +214,8 @@ int main() {
     std::printf("  didChange to both files' diagnostics, %d edits: median %.2f ms, slowest "
                 "%.2f ms (target: 20 ms)\n",
                 kEdits, velmo::bench::Median(times), times.back());
+    std::printf("  CheckPair alone on the same texts, in this process: %.2f ms\n",
+                velmo::bench::Median(checks));
     std::printf("  server memory: %.1f MB resident after start, %.1f MB after the edits "
                 "(peak %.1f MB)\n",
                 startRss, rss, peak);

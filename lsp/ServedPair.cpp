@@ -59,6 +59,10 @@ std::optional<std::int64_t> ServedPair::Version(ScriptKind kind) const {
 
 void ServedPair::Change(ScriptKind kind, const Edit& edit) {
     File& file = Side(kind);
+    if (file.bytes.size() - edit.removed + edit.inserted.size() > kMaxTextBytes)
+        throw RpcError(error::kInvalidParams, "a change that makes " + file.uri + " longer than " +
+                                                  std::to_string(kMaxTextBytes) +
+                                                  " bytes, more than a script may hold");
     file.bytes.replace(edit.offset, edit.removed, edit.inserted);
     file.lines.Apply(edit, file.bytes);
     stale_ = true;

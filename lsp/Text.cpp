@@ -58,10 +58,12 @@ std::string BytesToClient(std::string_view bytes) {
 }
 
 LineIndex::LineIndex(std::string_view bytes) {
+    bytes = bytes.substr(0, kMaxTextBytes);
     starts_.push_back(0);
     for (std::size_t at = 1; at <= bytes.size(); ++at)
         if (StartsLine(bytes, at))
-            starts_.push_back(at);
+            starts_.push_back(static_cast<std::uint32_t>(at));
+    starts_.shrink_to_fit();
 }
 
 void LineIndex::Apply(const Edit& edit, std::string_view bytes) {
@@ -72,16 +74,16 @@ void LineIndex::Apply(const Edit& edit, std::string_view bytes) {
     const std::size_t oldEnd = edit.offset + edit.removed;
     const auto keepBefore = std::lower_bound(starts_.begin(), starts_.end(), edit.offset);
     const auto keepAfter = std::upper_bound(keepBefore, starts_.end(), oldEnd);
-    std::vector<std::size_t> found;
+    std::vector<std::uint32_t> found;
     const std::size_t newEnd = edit.offset + edit.inserted.size();
     for (std::size_t at = std::max<std::size_t>(edit.offset, 1); at <= newEnd && at <= bytes.size();
          ++at)
         if (StartsLine(bytes, at))
-            found.push_back(at);
-    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(edit.inserted.size()) -
-                                 static_cast<std::ptrdiff_t>(edit.removed);
+            found.push_back(static_cast<std::uint32_t>(at));
+    const std::int64_t shift =
+        static_cast<std::int64_t>(edit.inserted.size()) - static_cast<std::int64_t>(edit.removed);
     for (auto start = keepAfter; start != starts_.end(); ++start)
-        *start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*start) + shift);
+        *start = static_cast<std::uint32_t>(*start + shift);
     const auto at = starts_.erase(keepBefore, keepAfter);
     starts_.insert(at, found.begin(), found.end());
     if (starts_.empty() || starts_.front() != 0)

@@ -27,6 +27,9 @@ std::string BytesFromClient(std::string_view utf8, std::size_t* replaced = nullp
 // The client's text of the bytes.
 std::string BytesToClient(std::string_view bytes);
 
+// The longest text a document may hold: the checker's (ScriptModel.h).
+inline constexpr std::size_t kMaxTextBytes = 0xffffffffu - 1;
+
 // A change of a text in the form the pair's texts take it: `removed` bytes
 // at `offset` replaced by `inserted`.
 struct Edit {
@@ -44,7 +47,8 @@ struct ClientPosition {
 
 // The line starts of a text, as the protocol counts lines: CR LF, a lone LF
 // and a lone CR each end one, and a text that ends with a line end has an
-// empty last line. Kept up to date edit by edit.
+// empty last line. Kept up to date edit by edit. Texts are shorter than
+// kMaxTextBytes, so a start takes four bytes.
 class LineIndex {
 public:
     explicit LineIndex(std::string_view bytes = {});
@@ -65,7 +69,7 @@ public:
     ClientPosition PositionOf(std::size_t offset) const;
 
 private:
-    std::vector<std::size_t> starts_;
+    std::vector<std::uint32_t> starts_;
 };
 
 // Reads a position of the protocol; nothing when it is not one.

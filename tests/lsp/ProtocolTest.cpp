@@ -424,6 +424,20 @@ private slots:
         QVERIFY(session.Logs().join('\n').contains("ends before it starts"));
     }
 
+    // A save that carries its text makes it the document's.
+    void savedText() {
+        WritePair("level", kAi, kLevel, kMapWithGate);
+        LspSession session;
+        session.Initialize();
+        session.Open(Uri("level.ai"), kAi);
+        QVERIFY(Published(session, "level").join().contains("no event"));
+        session.Notify("textDocument/didSave",
+                       {{"textDocument", {{"uri", Uri("level.ai")}}}, {"text", "player\n{\n}\n"}});
+        Write("level.ai", "player\n{\n}\n");
+        QCOMPARE(Published(session, "level"), CheckerLines(dir_.path(), {"level.ai"}));
+        QVERIFY(!CheckerLines(dir_.path(), {"level.ai"}).join().contains("no event"));
+    }
+
     // Closing: the closed file counts as on disk; when both are closed the
     // pair's diagnostics are cleared.
     void closing() {
