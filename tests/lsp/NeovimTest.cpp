@@ -75,16 +75,18 @@ private slots:
 
     void diagnosticsFollowEveryStep_data() {
         QTest::addColumn<int>("stage");
-        QTest::addColumn<QByteArray>("shows"); // a text the problems of this step hold
-        QTest::newRow("opened") << 0 << QByteArray();
-        QTest::newRow("level script edited") << 1 << QByteArray("no event 'trigger alarms'");
-        QTest::newRow("AI script edited") << 2 << QByteArray("no event 'trigger alarm'");
-        QTest::newRow("block left open") << 3 << QByteArray("error:");
-        QTest::newRow("map changed on disk") << 4 << QByteArray("church_gate");
+        QTest::addColumn<QByteArrayList>("shows"); // texts the problems of this step hold
+        // clang-format off
+        QTest::newRow("opened")              << 0 << QByteArrayList();
+        QTest::newRow("level script edited") << 1 << QByteArrayList{"no event 'trigger alarms'"};
+        QTest::newRow("AI script edited")    << 2 << QByteArrayList{"no event 'trigger alarm'"};
+        QTest::newRow("block left open")     << 3 << QByteArrayList{"error:", "caf\xe9"};
+        QTest::newRow("map changed on disk") << 4 << QByteArrayList{"church_gate"};
+        // clang-format on
     }
     void diagnosticsFollowEveryStep() {
         QFETCH(int, stage);
-        QFETCH(QByteArray, shows);
+        QFETCH(QByteArrayList, shows);
         const Json& step = results_["stages"][stage];
         // The same texts and map, checked by velmo-check in a folder of their own.
         const QString folder = dir_.filePath("check" + QString::number(stage));
@@ -110,7 +112,8 @@ private slots:
         }
         const QList<QByteArray> checked = Checked(folder);
         QCOMPARE(Sorted(published), checked);
-        QVERIFY2(checked.join('\n').contains(shows), checked.join('\n').constData());
+        for (const QByteArray& text : shows)
+            QVERIFY2(checked.join('\n').contains(text), checked.join('\n').constData());
     }
 
     void serverEndsAsAsked() { QCOMPARE(results_["exit_code"], 0); }
