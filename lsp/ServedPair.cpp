@@ -47,7 +47,6 @@ void ServedPair::Open(ScriptKind kind, std::string uri, std::int64_t version, st
 void ServedPair::Close(ScriptKind kind) {
     File& file = Side(kind);
     file.open = false;
-    file.uri = UriOfPath(file.path);
     ReadFromDisk(file);
     stale_ = true;
 }

@@ -33,8 +33,12 @@ public:
 
     // The client opens the file of `kind` as `uri` with the text `bytes`.
     void Open(ScriptKind kind, std::string uri, std::int64_t version, std::string bytes);
-    // The client's document of `kind` becomes the file on disk again.
+    // The client's document of `kind` becomes the file on disk again; its
+    // diagnostics still go to the client's URI.
     void Close(ScriptKind kind);
+    // The URI of the file of `kind` while the client does not have it open:
+    // one written as the client writes the other file's.
+    void SetUri(ScriptKind kind, std::string uri) { Side(kind).uri = std::move(uri); }
     bool IsOpen(ScriptKind kind) const { return Side(kind).open; }
     bool AnyOpen() const { return sides_[0].open || sides_[1].open; }
     std::optional<std::int64_t> Version(ScriptKind kind) const;

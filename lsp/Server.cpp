@@ -321,7 +321,19 @@ void Server::DidOpen(const Json& params) {
     }
     const std::string normal = Normal(*path);
     const ScriptKind kind = ai ? ScriptKind::Ai : ScriptKind::Level;
+    const bool known = pairs_.count(PairKey(ai ? normal : ReplaceExtension(normal, ".ai"))) > 0;
     ServedPair& pair = PairOf(ai ? normal : ReplaceExtension(normal, ".ai"));
+    // The partner's diagnostics go to its URI written as the client writes
+    // this one's, so that the client finds them under the name it will use.
+    const ScriptKind partner = ai ? ScriptKind::Level : ScriptKind::Ai;
+    const std::string partnerUri = ReplaceExtension(uri, ai ? ".script" : ".ai");
+    const std::optional<std::string> partnerPath = PathOfUri(partnerUri);
+    if (!pair.IsOpen(partner) && partnerPath && Normal(*partnerPath) == pair.Path(partner) &&
+        pair.Uri(partner) != partnerUri) {
+        if (known)
+            ClearDiagnostics(pair.Uri(partner));
+        pair.SetUri(partner, partnerUri);
+    }
     if (documents_.count(uri))
         Log(kWarning, "A document opened twice: " + uri + "; its new text counts.");
     const std::string before = pair.Uri(kind);
@@ -332,7 +344,7 @@ void Server::DidOpen(const Json& params) {
         Log(kWarning, uri + " holds " + std::to_string(replaced) +
                           " characters that an 8-bit file cannot hold (above U+00FF): the "
                           "server reads each as \"?\".");
-    if (before != uri)
+    if (known && before != uri)
         ClearDiagnostics(before);
     documents_[uri] = {&pair, kind};
 }
@@ -378,8 +390,6 @@ void Server::DidClose(const Json& params) {
     documents_.erase(document);
     pair.Close(kind);
     ReportReadFailures(pair);
-    if (pair.Uri(kind) != uri)
-        ClearDiagnostics(uri);
     if (pair.AnyOpen())
         return;
     ClearDiagnostics(pair.Uri(ScriptKind::Ai));

@@ -424,6 +424,24 @@ private slots:
         QVERIFY(session.Logs().join('\n').contains("ends before it starts"));
     }
 
+    // The partner's diagnostics go to its URI written as the client writes
+    // the opened file's (here with the colon escaped, as some clients do).
+    void partnerUriAsTheClientWritesIt() {
+        QVERIFY(QDir(dir_.path()).mkpath("a:b"));
+        WritePair("a:b/level", kAi, kLevel, kMapWithGate);
+        const std::string folder = UriOf(Path("a:b"));
+        const std::string escaped = folder.substr(0, folder.size() - 2) + "%3Ab";
+        QVERIFY(folder.ends_with("a:b"));
+        LspSession session;
+        session.Initialize();
+        session.Open(escaped + "/level.ai", kAi);
+        session.Sync();
+        QVERIFY(!session.LastDiagnostics(escaped + "/level.ai").empty());
+        QCOMPARE(session.LastDiagnostics(escaped + "/level.script"), Json::array());
+        QCOMPARE(session.LastDiagnostics(folder + "/level.script"), Json());
+        QDir(Path("a:b")).removeRecursively();
+    }
+
     // A save that carries its text makes it the document's.
     void savedText() {
         WritePair("level", kAi, kLevel, kMapWithGate);
