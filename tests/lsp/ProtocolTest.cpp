@@ -135,6 +135,7 @@ private slots:
         LspSession session;
         QVERIFY(session.Started());
         QCOMPARE(session.Ask("textDocument/hover")["error"]["code"], -32002);
+        QCOMPARE(session.Ask("initialize", Json::array())["error"]["code"], -32602);
         const Json init = session.Initialize();
         const Json& capabilities = init["result"]["capabilities"];
         QCOMPARE(capabilities["textDocumentSync"]["change"], 2);
@@ -147,7 +148,6 @@ private slots:
         QCOMPARE(session.Ask("velmo/nothing")["error"]["code"], -32601);
         session.Notify("velmo/nothing", Json::object());
         session.Notify("$/setTrace", {{"value", "off"}});
-        QCOMPARE(session.Ask("initialize", Json::array())["error"]["code"], -32600);
         const Json shutdown = session.Ask("shutdown");
         QVERIFY(shutdown.contains("result") && shutdown["result"].is_null());
         QCOMPARE(session.Ask("textDocument/hover")["error"]["code"], -32600);
