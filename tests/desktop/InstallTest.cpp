@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("editor")          << "bin/velmo"              << true;
         if (VELMO_CHECKER_INSTALLED)
             QTest::newRow("checker")     << "bin/velmo-check"        << true;
+        if (VELMO_SERVER_INSTALLED)
+            QTest::newRow("server")      << "bin/velmo-lsp"          << true;
         QTest::newRow("desktop entry")   << DesktopEntry()           << false;
         QTest::newRow("metainfo")        << Metainfo()               << false;
         QTest::newRow("file types")      << "share/mime/packages/" + kId + ".xml" << false;
