@@ -66,8 +66,14 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
         auto* list = new CompletionList(editor, QKeySequence(Qt::CTRL | Qt::Key_Space), this);
         list->setObjectName(QStringLiteral("ContextCompletion"));
         list->setLeftMargin(2);
-        list->setEntrySource([this](std::string_view lineBeforeWord) {
-            return ContextEntries(problems_.models(), window_.mapEntities(), lineBeforeWord);
+        const ScriptKind file = editor == window.SynEdit1 ? ScriptKind::Ai : ScriptKind::Level;
+        list->setEntrySource([this, file](long wordStart, bool pastLineEnd) {
+            std::vector<std::string> texts;
+            for (ContextEntry& entry : ContextEntries(problems_.models(), window_.mapEntities(),
+                                                      window_.workspace().dialect(), file,
+                                                      std::size_t(wordStart), pastLineEnd))
+                texts.push_back(std::move(entry.text));
+            return texts;
         });
         (editor == window.SynEdit1 ? aiContext_ : levelContext_) = list;
         editor->viewport()->installEventFilter(this);

@@ -212,7 +212,7 @@ void DescribeAction(const ScriptModel& model, Dialect dialect, Position& positio
 
 } // namespace
 
-Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offset) {
+Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offset, bool pastWord) {
     Position position;
     position.file = model.kind;
     position.offset = std::min(offset, model.bytes.size());
@@ -220,7 +220,11 @@ Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offse
     position.wordStart = position.wordEnd = offset;
     const std::string_view bytes = model.bytes;
 
-    const std::uint32_t word = WordAtCaret(model, offset);
+    std::uint32_t word = WordAtCaret(model, offset);
+    // Past the word that ends here, blanks follow it: what comes is the next.
+    if (pastWord && word != kNoWord &&
+        std::size_t(model.words[word].offset) + model.words[word].length == offset)
+        word = kNoWord;
     if (word != kNoWord) {
         const ScriptWord& w = model.words[word];
         position.word = word;

@@ -59,8 +59,11 @@ struct Position {
     bool OnWord() const { return word != kNoWord; }
 };
 
-// What stands at `offset` of `model`'s text, read in `dialect`.
-Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offset);
+// What stands at `offset` of `model`'s text, read in `dialect`. With
+// `pastWord`, the offset counts as after blanks that follow the word ending
+// there (a caret in virtual space past the line's end).
+Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offset,
+                    bool pastWord = false);
 
 // The text of the word a position stands on, as the game reads it (a quoted
 // word without its quotes), up to the offset: what has been typed of it.

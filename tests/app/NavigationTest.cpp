@@ -367,7 +367,11 @@ private slots:
         QTRY_VERIFY(Form1->mapEntities());
         ScriptEditor* editor = Form1->SynEdit1;
         editor->setFocus();
-        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        // A new action line at the end of the last event's actions.
+        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                              static_cast<unsigned long>(editor->SendScintilla(
+                                  QsciScintillaBase::SCI_GETLINEENDPOSITION, 30)));
+        QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClicks(editor, "alertentity church_");
         QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
         velmo::CompletionList* list = Navigation().contextCompletion(ScriptKind::Ai);

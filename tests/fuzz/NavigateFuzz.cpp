@@ -112,23 +112,15 @@ void CheckOutline(velmo::PairModels pair, std::string_view query) {
 }
 
 void CheckContext(velmo::PairModels pair, const velmo::EntityIndex* map, std::string_view text) {
-    std::size_t lines = 0;
-    for (std::size_t start = 0; start <= text.size() && lines < 64; ++lines) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        for (std::size_t cut = start; cut <= end;
-             cut += std::max<std::size_t>(1, (end - start) / 4)) {
-            std::set<std::string> seen;
-            for (const std::string& entry :
-                 velmo::ContextEntries(pair, map, text.substr(start, cut - start))) {
-                FUZZ_CHECK(!entry.empty());
-                FUZZ_CHECK(seen.insert(Folded(entry)).second);
-            }
-            if (cut == end)
-                break;
+    // Every 7th offset of the AI script, and its end.
+    for (std::size_t offset = 0; offset <= text.size();
+         offset = offset == text.size() ? offset + 1 : std::min(text.size(), offset + 7)) {
+        std::set<std::string> seen;
+        for (const velmo::ContextEntry& entry : velmo::ContextEntries(
+                 pair, map, velmo::Dialect::Extended, velmo::ScriptKind::Ai, offset)) {
+            FUZZ_CHECK(!entry.text.empty());
+            FUZZ_CHECK(seen.insert(Folded(entry.text)).second);
         }
-        start = end + 1;
     }
 }
 

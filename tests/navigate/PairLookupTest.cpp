@@ -4,6 +4,7 @@
 
 #include "navigate/PairLookup.h"
 #include "core/FileBytes.h"
+#include "language/Vocabulary.h"
 #include "navigate/ContextEntries.h"
 #include "navigate/Outline.h"
 #include "scan/EntityIndex.h"
@@ -253,6 +254,8 @@ private slots:
         QCOMPARE(rows, shown);
     }
 
+    // The line is typed as the first line of the player's spawn event, up
+    // to the caret.
     void contextEntries_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("withMap");
@@ -266,15 +269,20 @@ private slots:
             << QStringList{"marchloop1", "MarchLoop2"};
         QTest::newRow("trigger NAME in another case") << QByteArray("trigger GATE_guard ") << true
             << QStringList{"wake"};
+        QTest::newRow("a quoted NAME")               << QByteArray("trigger \"officer1\" ") << false
+            << QStringList{"marchloop1", "MarchLoop2"};
         QTest::newRow("trigger NAME without a block") << QByteArray("\ttrigger nobody ") << true << QStringList{};
         QTest::newRow("alertentity without a map")   << QByteArray("\t\talertentity ") << false << QStringList{};
         QTest::newRow("alertentity: targets and AIs") << QByteArray("\t\talertentity ") << true
-            << QStringList{"gate_door", "kessler_t", "officer1", "Kessler"};
-        QTest::newRow("another action")              << QByteArray("\t\twait ") << true << QStringList{};
-        QTest::newRow("not the line's first word")   << QByteArray("\twait 5 trigger ") << true << QStringList{};
-        QTest::newRow("three words")                 << QByteArray("trigger officer1 marchloop1 ") << true << QStringList{};
+            << QStringList{"gate_door", "post_1", "kessler_t", "officer1", "Kessler"};
+        QTest::newRow("a marker")                    << QByteArray("\t\tgotomarker ") << true
+            << QStringList{"post_1"};
+        QTest::newRow("a keyword")                   << QByteArray("\t\tgodmode ") << true
+            << QStringList{"on", "off"};
+        QTest::newRow("a duration's word")           << QByteArray("\t\twait ") << true << QStringList{"forever"};
+        QTest::newRow("a number")                    << QByteArray("\twait 5 ") << true << QStringList{};
+        QTest::newRow("past the last argument")      << QByteArray("trigger officer1 marchloop1 ") << true << QStringList{};
         QTest::newRow("in a comment")                << QByteArray("\t// trigger ") << true << QStringList{};
-        QTest::newRow("an empty line")               << QByteArray("") << true << QStringList{};
         // clang-format on
     }
     void contextEntries() {
@@ -286,13 +294,33 @@ private slots:
             "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"officer1\"\n}\n"
             "{\n\"classname\" \"script_mover\"\n\"scriptname\" \"truck\"\n}\n"
             "{\n\"classname\" \"func_door\"\n\"targetname\" \"gate_door\"\n}\n"
+            "{\n\"classname\" \"ai_marker\"\n\"targetname\" \"post_1\"\n}\n"
             "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"Kessler\"\n\"targetname\" "
             "\"kessler_t\"\n}\n");
+        std::string ai = aiText_;
+        const std::size_t at = ai.find("\t\ttrigger officer1 marchloop1");
+        ai.insert(at, line.toStdString() + "\n");
+        const velmo::ScriptModel model = velmo::ReadScript(ai, ScriptKind::Ai);
         QStringList found;
-        for (const std::string& entry :
-             velmo::ContextEntries(pair(), withMap ? &map : nullptr, line.toStdString()))
-            found << FromBytes(entry);
+        for (const velmo::ContextEntry& entry : velmo::ContextEntries(
+                 {model, level_}, withMap ? &map : nullptr, velmo::Dialect::Extended,
+                 ScriptKind::Ai, at + std::size_t(line.size())))
+            found << FromBytes(entry.text);
         QCOMPARE(found, entries);
+    }
+
+    // Where an action goes, the dialect's actions with their summaries; where
+    // an event goes, its events.
+    void contextEntriesOfTheLanguage() {
+        const std::size_t action = aiText_.find("\t\ttrigger officer1 marchloop1") + 2;
+        const std::vector<velmo::ContextEntry> actions = velmo::ContextEntries(
+            pair(), nullptr, velmo::Dialect::Original, ScriptKind::Ai, action);
+        QCOMPARE(actions.size(), velmo::Actions(ScriptKind::Ai, velmo::Dialect::Original).size());
+        QVERIFY(!actions.front().detail.empty());
+        const std::size_t event = aiText_.find("\tspawn") + 1;
+        const std::vector<velmo::ContextEntry> events =
+            velmo::ContextEntries(pair(), nullptr, velmo::Dialect::Extended, ScriptKind::Ai, event);
+        QCOMPARE(events.size(), velmo::Events(ScriptKind::Ai, velmo::Dialect::Extended).size());
     }
 };
 

@@ -89,6 +89,19 @@ private slots:
         }
     }
 
+    // A caret in virtual space past the line's end stands after blanks.
+    void pastTheWordAtTheLineEnd() {
+        const std::string bytes = "a\n{\n\tspawn\n\t{\n\t\tgotomarker\n\t}\n}\n";
+        const velmo::ScriptModel model = velmo::ReadScript(bytes, ScriptKind::Ai);
+        const std::size_t end = bytes.find("gotomarker") + 10;
+        QCOMPARE(velmo::PositionAt(model, velmo::Dialect::Extended, end).role,
+                 Position::Role::ActionName);
+        const Position past = velmo::PositionAt(model, velmo::Dialect::Extended, end, true);
+        QCOMPARE(past.role, Position::Role::Argument);
+        QCOMPARE(past.index, 1u);
+        QVERIFY(past.slot != nullptr);
+    }
+
     void typedPartStopsAtTheCaret() {
         const std::string bytes = "a\n{\n\tspawn\n\t{\n\t\tgotocast \"nazi\"\n\t}\n}\n";
         const velmo::ScriptModel model = velmo::ReadScript(bytes, ScriptKind::Ai);
