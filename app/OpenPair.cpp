@@ -109,6 +109,9 @@ bool OpenPair::open(const QString& chosen) {
         return false;
     }
     const PairFile script = PairFile::Read(velmo::ScriptPathOf(LocalPath(aiPath)));
+    // What a killed save of this pair left beside it goes.
+    RemoveSaveLeftovers(LocalPath(aiPath));
+    RemoveSaveLeftovers(velmo::ScriptPathOf(LocalPath(aiPath)));
     left_.loadFileBytes(*ai.bytes);
     // Without its level script the pair starts with an empty one, never with
     // the previous pair's, which a later save would write under this name.

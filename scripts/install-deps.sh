@@ -7,7 +7,8 @@
 #   test:    all of that, plus clang with its sanitizer and fuzzer runtimes and
 #            the desktop tools the install tests check the installed files with,
 #            and for the window tests a virtual X server, xdotool for real
-#            input and xprop for what the server shows
+#            input, xprop for what the server shows and a window manager
+#            (openbox) for the tests where focus and activation matter
 #   format:  clang-format alone
 set -euo pipefail
 
@@ -24,7 +25,7 @@ case "${1:-run}" in
 run) packages=("${build[@]}") ;;
 package) packages=("${build[@]}" "${packaging[@]}") ;;
 test) packages=("${build[@]}" "${packaging[@]}" clang libclang-rt-14-dev "${desktop[@]}"
-    xvfb xdotool x11-utils) ;;
+    xvfb xdotool x11-utils openbox) ;;
 format) packages=(clang-format) ;;
 *) echo "usage: $0 [run|package|test|format]" >&2; exit 2 ;;
 esac
