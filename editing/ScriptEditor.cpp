@@ -414,6 +414,7 @@ void ScriptEditor::setLineEndStyle(velmo::LineEndStyle style) {
 // ---------------------------------------------------------------- editor operations
 
 void ScriptEditor::setDocumentBytes(const QByteArray& text) {
+    endRun();
     QuietScope quiet(*this);
     lexer_->linesReplacing(0, SendScintilla(SCI_GETLINECOUNT) - 1, text.size());
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -446,6 +447,7 @@ void ScriptEditor::addLine(const QByteArray& line) {
 }
 
 void ScriptEditor::addLines(const std::vector<std::string>& lines) {
+    endRun();
     if (lines.empty())
         return;
     QuietScope quiet(*this);
@@ -477,6 +479,7 @@ void ScriptEditor::clearAll() {
 }
 
 void ScriptEditor::replaceSelectionText(const QByteArray& text) {
+    endRun();
     runEditCommand(
         [&] {
             const long caret = SendScintilla(SCI_GETCURRENTPOS);
@@ -496,6 +499,7 @@ void ScriptEditor::replaceSelectionText(const QByteArray& text) {
 }
 
 void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
+    endRun();
     SettlingScope settling(*this);
     ++verbatim_;
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -506,33 +510,40 @@ void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
 }
 
 void ScriptEditor::cut() {
+    endRun();
     runEditCommand([this] { QsciScintilla::cut(); }, true);
 }
 
 void ScriptEditor::paste() {
+    endRun();
     runEditCommand([this] { QsciScintilla::paste(); }, true);
 }
 
 void ScriptEditor::removeSelectedText() {
+    endRun();
     runEditCommand([this] { QsciScintilla::removeSelectedText(); }, true);
 }
 
 void ScriptEditor::undo() {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::undo();
 }
 
 void ScriptEditor::redo() {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::redo();
 }
 
 void ScriptEditor::insert(const QString& text) {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::insert(text);
 }
 
 void ScriptEditor::replaceSelectedText(const QString& text) {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::replaceSelectedText(text);
 }
@@ -821,6 +832,17 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
     const bool shiftOnly = modifiers == Qt::ShiftModifier;
     const bool none = modifiers == Qt::NoModifier;
     const int key = event->key();
+    continueRun(RunOf(event));
+    // Where the key leaves the caret, for the run's next key.
+    struct RunCaret {
+        ScriptEditor& editor;
+        ~RunCaret() {
+            if (editor.run_ == Run::None)
+                return;
+            editor.runCaret_ = editor.caretPosition();
+            editor.runVirtualSpace_ = editor.caretVirtualSpace();
+        }
+    } runCaret{*this};
 
     bool handled = false;
     if (key == Qt::Key_Tab && none) {
@@ -853,11 +875,56 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
     runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
 }
 
+ScriptEditor::Run ScriptEditor::RunOf(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Backspace)
+        return Run::Backspace;
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Delete)
+        return Run::Delete;
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !event->text().isEmpty() &&
+        event->text().at(0) >= QChar(' ') && event->text().at(0) != QChar(0x7f))
+        return Run::Typing;
+    return Run::None;
+}
+
+void ScriptEditor::continueRun(Run kind) {
+    if (kind != Run::None && kind == run_ && caretPosition() == runCaret_ &&
+        caretVirtualSpace() == runVirtualSpace_)
+        return;
+    endRun();
+    if (kind == Run::None || isReadOnly())
+        return;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    run_ = kind;
+}
+
+void ScriptEditor::endRun() {
+    if (run_ == Run::None)
+        return;
+    run_ = Run::None;
+    runCaret_ = -1;
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent* event) {
+    endRun();
+    QsciScintilla::mousePressEvent(event);
+}
+
+void ScriptEditor::focusOutEvent(QFocusEvent* event) {
+    endRun();
+    QsciScintilla::focusOutEvent(event);
+}
+
 void ScriptEditor::inputMethodEvent(QInputMethodEvent* event) {
+    endRun();
     runEditCommand([&] { QsciScintilla::inputMethodEvent(event); }, true);
 }
 
 void ScriptEditor::dropEvent(QDropEvent* event) {
+    endRun();
     runEditCommand([&] { QsciScintilla::dropEvent(event); }, true);
 }
 

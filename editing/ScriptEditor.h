@@ -100,6 +100,12 @@ public:
     void insert(const QString& text) override;
     void replaceSelectedText(const QString& text) override;
 
+    // Ends the run of keys of one kind that undoes as one step (typing,
+    // Backspaces, Deletes): the next edit is an undo step of its own. Every
+    // operation of this class ends it; code that edits through SendScintilla
+    // ends it first.
+    void endRun();
+
     // Reports the last change to the text once it is made: the trimming
     // record, the gutter and `changed` follow it. The editor calls it after
     // each of its own operations and at the end of every event it handles;
@@ -177,6 +183,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -215,6 +223,15 @@ private:
     // the caret at `column` beyond the line end; false when text follows.
     bool moveCaretBeyondText(int column);
     bool backspaceMayLeaveTrailingBlanks() const;
+
+    // Keys of one kind in a row (typed characters, typing over a selection
+    // included; Backspaces; Deletes) undo as one step: their run is one undo
+    // group, open from its first key until a key of another kind, a key
+    // where the caret no longer stands where the run left it, a click, the
+    // focus leaving, or any other editing operation.
+    enum class Run { None, Typing, Backspace, Delete };
+    static Run RunOf(const QKeyEvent* event);
+    void continueRun(Run kind);
 
     // A user command that may leave trailing blanks runs as one undo step
     // whose last part trims the lines it touched.
@@ -268,6 +285,11 @@ private:
     std::optional<PendingChange> pending_;
     bool settling_ = false;
     int settlingDepth_ = 0;
+    Run run_ = Run::None;
+    // Where the run's last key left the caret (position, virtual space).
+    long runCaret_ = -1;
+    int runVirtualSpace_ = 0;
+
     // Reports a change made outside every operation and event of the
     // editor (through SendScintilla from elsewhere).
     QTimer settleTimer_;
