@@ -2,6 +2,7 @@
 
 #include "app/FindBar.h"
 #include "app/LineQuestion.h"
+#include "app/Settings.h"
 #include "editing/ScriptEditor.h"
 
 #include <Qsci/qscicommand.h>
@@ -80,6 +81,15 @@ EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, Q
                        {QKeySequence(Qt::CTRL | Qt::Key_H)}, &EditMenu::replace);
     GoToLine1 = addItem(QStringLiteral("&Go to Line..."), "GoToLine1",
                         {QKeySequence(Qt::CTRL | Qt::Key_G)}, &EditMenu::goToLine);
+    N3 = Edit1->addSeparator();
+    N3->setObjectName(QStringLiteral("N3"));
+    IndentWithTabs1 = Edit1->addAction(QStringLiteral("Indent &with Tabs"));
+    IndentWithTabs1->setObjectName(QStringLiteral("IndentWithTabs1"));
+    IndentWithTabs1->setCheckable(true);
+    IndentWithTabs1->setChecked(IndentWithTabsSetting());
+    for (ScriptEditor* editor : {&left_, &right_})
+        editor->setIndentWithTabs(IndentWithTabs1->isChecked());
+    connect(IndentWithTabs1, &QAction::toggled, this, &EditMenu::indentWithTabs);
 
     // The items follow the editor: its caret and selection, its undo
     // history, which editor has the focus, and the clipboard. Before a key
@@ -191,6 +201,12 @@ void EditMenu::findPrevious() {
 
 void EditMenu::replace() {
     findBar_->openReplace();
+}
+
+void EditMenu::indentWithTabs(bool on) {
+    for (ScriptEditor* editor : {&left_, &right_})
+        editor->setIndentWithTabs(on);
+    SetIndentWithTabsSetting(on);
 }
 
 void EditMenu::goToLine() {

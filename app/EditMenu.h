@@ -57,6 +57,9 @@ public:
     QAction* FindPrevious1 = nullptr;
     QAction* Replace1 = nullptr;
     QAction* GoToLine1 = nullptr;
+    QAction* N3 = nullptr;
+    // Checked: the editors indent with tab characters; remembered.
+    QAction* IndentWithTabs1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +78,7 @@ private:
     void findNext();
     void findPrevious();
     void replace();
+    void indentWithTabs(bool on);
 
     ScriptEditor& left_;
     ScriptEditor& right_;

@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
+#include "app/Settings.h"
 #include "core/FileBytes.h"
 
 #include <QAction>
@@ -22,11 +23,10 @@ namespace {
 const QString kKey = QStringLiteral("recent/files");
 const char* const kMissing = "velmoMissing";
 
-// The program's settings file: velmo/velmo.ini in the user's configuration
-// folder. Paths are kept as their bytes, which no text conversion changes.
+// Paths are kept in the settings as their bytes, which no text conversion
+// changes.
 QSettings Settings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo"),
-                     QStringLiteral("velmo"));
+    return ProgramSettings();
 }
 
 void Store(const QStringList& entries) {

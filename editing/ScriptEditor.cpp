@@ -872,7 +872,13 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
         if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' '))
             group = !SendScintilla(SCI_GETSELECTIONEMPTY) || lineEndsInBlank(caretLine());
     }
-    runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
+    runEditCommand(
+        [&] {
+            if (RunOf(event) == Run::Typing)
+                fillVirtualSpaceWithTabs();
+            QsciScintilla::keyPressEvent(event);
+        },
+        group);
 }
 
 ScriptEditor::Run ScriptEditor::RunOf(const QKeyEvent* event) {
@@ -928,15 +934,68 @@ void ScriptEditor::dropEvent(QDropEvent* event) {
     runEditCommand([&] { QsciScintilla::dropEvent(event); }, true);
 }
 
+void ScriptEditor::setIndentWithTabs(bool on) {
+    indentWith_ = on ? velmo::IndentWith::Tabs : velmo::IndentWith::Spaces;
+}
+
+void ScriptEditor::indentBlock(bool backwards) {
+    const long caret = caretPosition();
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long start = std::min(caret, anchor);
+    const long end = std::max(caret, anchor);
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    int last = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    // A selection that ends at a line's start does not take that line.
+    if (last > first && SendScintilla(SCI_POSITIONFROMLINE, last) == end)
+        --last;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    for (int line = last; line >= first; --line) {
+        const velmo::LineEdit edit = backwards ? velmo::UnindentLine(lineText(line))
+                                               : velmo::IndentLine(lineText(line), indentWith_);
+        if (!edit.changesBytes())
+            continue;
+        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(lineStart + long(edit.from)),
+                      lineStart + long(edit.to));
+        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(edit.insert.size()),
+                      edit.insert.data());
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+    // The whole lines stay selected, the caret on the side it was.
+    const long blockStart = SendScintilla(SCI_POSITIONFROMLINE, first);
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    const long blockEnd = last + 1 < lines ? SendScintilla(SCI_POSITIONFROMLINE, last + 1)
+                                           : SendScintilla(SCI_GETLENGTH);
+    if (caret < anchor)
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(blockStart), blockEnd);
+    else
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(blockEnd), blockStart);
+}
+
+void ScriptEditor::fillVirtualSpaceWithTabs() {
+    const int virtualSpace = caretVirtualSpace();
+    if (indentWith_ != velmo::IndentWith::Tabs || virtualSpace == 0 ||
+        !SendScintilla(SCI_GETSELECTIONEMPTY))
+        return;
+    const int line = caretLine();
+    const int width = velmo::LineWidth(lineText(line));
+    const std::string fill = velmo::IndentationBytes(width, width + virtualSpace, indentWith_);
+    const long position = caretPosition();
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(position), position);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(fill.size()), fill.data());
+    setCaret(line, width + virtualSpace);
+}
+
 bool ScriptEditor::handleTab(bool backwards) {
     const bool hasSelection = !SendScintilla(SCI_GETSELECTIONEMPTY);
     if (backwards) {
         if (settings_.blockIndent && hasSelection) {
-            SendScintilla(SCI_BACKTAB);
+            indentBlock(true);
             return true;
         }
         const int line = caretLine();
-        applyLineEdit(line, velmo::Unindent(lineText(line), caretColumn(), settings_.blockIndent));
+        applyLineEdit(line, velmo::Unindent(lineText(line), caretColumn(), settings_.blockIndent,
+                                            indentWith_));
         return true;
     }
     if (hasSelection) {
@@ -947,7 +1006,7 @@ bool ScriptEditor::handleTab(bool backwards) {
         const long lastLine = SendScintilla(SCI_LINEFROMPOSITION,
                                             static_cast<unsigned long>(std::max(caret, anchor)));
         if (settings_.blockIndent && firstLine != lastLine) {
-            SendScintilla(SCI_TAB);
+            indentBlock(false);
             return true;
         }
         // Otherwise the selection is replaced by the blanks of one Tab.
@@ -955,7 +1014,7 @@ bool ScriptEditor::handleTab(bool backwards) {
     }
     const int line = caretLine();
     applyLineEdit(line, velmo::SmartTab(lineSource(), line, lineText(line), caretColumn(),
-                                        settings_.trimTrailingBlanks));
+                                        settings_.trimTrailingBlanks, indentWith_));
     return true;
 }
 
@@ -993,7 +1052,7 @@ void ScriptEditor::handleNewLine() {
     SendScintilla(SCI_NEWLINE);
     const int line = caretLine();
     applyLineEdit(line, velmo::IndentNewLine(lineSource(), line, lineText(line),
-                                             settings_.trimTrailingBlanks));
+                                             settings_.trimTrailingBlanks, indentWith_));
 }
 
 bool ScriptEditor::moveCaretBeyondText(int column) {

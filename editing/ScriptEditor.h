@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ScriptFile.h"
+#include "editing/Indentation.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -55,6 +56,12 @@ public:
     ~ScriptEditor() override;
 
     const Settings& settings() const { return settings_; }
+
+    // Whether Tab, the indentation a new line takes and the indenting of a
+    // selected block put tab characters (up to the last tab stop, blanks
+    // after it) instead of blanks only. Off by default.
+    void setIndentWithTabs(bool on);
+    bool indentWithTabs() const { return indentWith_ == velmo::IndentWith::Tabs; }
 
     // The lexer that colours this editor's text.
     velmo::ScriptLexer* scriptLexer() const { return lexer_; }
@@ -215,6 +222,12 @@ private:
     // Key handling of the settings that QScintilla lacks; the rules
     // themselves are those of editing/Indentation.h.
     bool handleTab(bool backwards);
+    // Indents (unindents) every line of the selection by one step, as one
+    // undo step; the selection then holds the whole lines.
+    void indentBlock(bool backwards);
+    // A typed character in virtual space: with tabs on, the blanks up to it
+    // are filled with tabs first.
+    void fillVirtualSpaceWithTabs();
     bool handleBackspace();
     bool handleHome(bool extend);
     bool handleEnd(bool extend);
@@ -258,6 +271,7 @@ private:
     Place placeAt(int line, int column) const;
 
     Settings settings_;
+    velmo::IndentWith indentWith_ = velmo::IndentWith::Spaces;
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
     velmo::ScriptLexer* lexer_ = nullptr;
     LineNumberGutter* gutter_ = nullptr;

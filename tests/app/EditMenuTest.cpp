@@ -35,12 +35,13 @@ QAction* Item(const QString& name) {
     return Form1->findChild<QAction*>(name);
 }
 
-// The enabled items of the Edit menu, by name, as the window keeps them
-// (the menu is not opened: opening it would bring them up to date).
+// The enabled commands of the Edit menu, by name, as the window keeps them
+// (the menu is not opened: opening it would bring them up to date). A
+// setting that can be ticked is always enabled and not counted.
 QStringList Enabled() {
     QStringList names;
     for (QAction* item : Form1->Edit1->actions())
-        if (!item->isSeparator() && item->isEnabled())
+        if (!item->isSeparator() && !item->isCheckable() && item->isEnabled())
             names << item->objectName();
     return names;
 }
@@ -144,6 +145,42 @@ private slots:
         QCOMPARE(item->text(), caption);
         QCOMPARE(item->shortcuts(), keys);
         QVERIFY(Form1->Edit1->actions().at(7)->isSeparator());
+    }
+
+    // "Indent with Tabs" is off at first; picked, both editors indent with
+    // tabs, and the next run still does, until it is picked again.
+    void indentWithTabsIsRemembered() {
+        QAction* item = Item("IndentWithTabs1");
+        QVERIFY(item);
+        QCOMPARE(item->text(), QString("Indent &with Tabs"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        Press(Qt::Key_Tab);
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray()); // trimmed: virtual space
+        Type("x");
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray(8, ' ') + "x");
+
+        PickFromEditMenu('w');
+        QVERIFY(item->isChecked());
+        for (ScriptEditor* editor : {Form1->SynEdit1, Form1->SynEdit2})
+            QVERIFY(editor->indentWithTabs());
+        Form1->SynEdit2->setFocus();
+        Press(Qt::Key_Tab);
+        Type("y");
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("\ty"));
+
+        user_.closeWindows();
+        QVERIFY(user_.openWindows());
+        QVERIFY(Item("IndentWithTabs1")->isChecked());
+        QVERIFY(Form1->SynEdit1->indentWithTabs());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->SynEdit1->setFocus();
+        PickFromEditMenu('w');
+        QVERIFY(!Item("IndentWithTabs1")->isChecked());
+        user_.closeWindows();
+        QVERIFY(user_.openWindows());
+        QVERIFY(!Item("IndentWithTabs1")->isChecked());
+        QVERIFY(!Form1->SynEdit2->indentWithTabs());
     }
 
     // The items are enabled while they can act on the editor with the

@@ -254,6 +254,50 @@ private slots:
         QCOMPARE(e->bytes(), QByteArray());
     }
 
+    // Tab and Shift+Tab on a selected block of a shipped script: each line
+    // gets one step more (a tab, or a tab width of blanks) and keeps what it
+    // had; Shift+Tab gives the block back as it was; each is one undo step.
+    void blockIndentOfAShippedScript_data() {
+        QTest::addColumn<bool>("tabs");
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("with blanks") << false << QByteArray(8, ' ');
+        QTest::newRow("with tabs") << true << QByteArray("\t");
+    }
+    void blockIndentOfAShippedScript() {
+        QFETCH(bool, tabs);
+        QFETCH(QByteArray, step);
+        const QByteArray script = ReadAll(VELMO_FIXTURES "/scripts/village.ai");
+        left_->loadFileBytes(script.toStdString());
+        left_->setIndentWithTabs(tabs);
+        left_->setFocus();
+        // Lines 9 to 16: the player's spawn block.
+        left_->setCaret(8, 0);
+        for (int line = 0; line < 8; ++line)
+            QTest::keyClick(left_, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(left_, Qt::Key_Tab);
+        QByteArrayList lines = script.split('\n');
+        for (int line = 8; line < 16; ++line)
+            lines[line] = step + lines[line];
+        QCOMPARE(left_->bytes(), lines.join('\n'));
+        QCOMPARE(left_->selectedText().count('\n'), 8);
+        QTest::keyClick(left_, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(left_->bytes(), script);
+        QTest::keyClick(left_, Qt::Key_Tab, Qt::ShiftModifier);
+        lines = script.split('\n');
+        for (int line = 8; line < 16; ++line)
+            lines[line] = lines[line].mid(1);
+        QCOMPARE(left_->bytes(), lines.join('\n'));
+        left_->undo();
+        QCOMPARE(left_->bytes(), script);
+        // Enter in the block copies its indentation the chosen way.
+        left_->setCaret(11, 0);
+        QTest::keyClick(left_, Qt::Key_End);
+        QTest::keyClick(left_, Qt::Key_Return);
+        QTest::keyClicks(left_, "x");
+        QCOMPARE(QByteArray(left_->lineText(12).data(), qsizetype(left_->lineText(12).size())),
+                 (tabs ? QByteArray("\t\t") : QByteArray(16, ' ')) + "x");
+    }
+
     void homeAndEnd_data() {
         QTest::addColumn<bool>("left");
         QTest::addColumn<int>("key");
