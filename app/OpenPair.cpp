@@ -126,6 +126,8 @@ bool OpenPair::open(const QString& chosen) {
     else
         name(aiPath, known);
     markModified(false);
+    // Whatever road opened the pair, the keys go to its AI script.
+    left_.setFocus(Qt::OtherFocusReason);
     if (script.unread)
         ShowErrorBox(QString::fromStdString(*script.unread));
     return true;
@@ -188,6 +190,7 @@ void OpenPair::restore(const RecoveryRecord& record) {
         watch_->setAnswered(watch_->current());
     }
     markModified(true);
+    left_.setFocus(Qt::OtherFocusReason);
 }
 
 PairText OpenPair::snapshot() const {

@@ -51,7 +51,7 @@ public:
     // there but cannot be read (no permission, not a regular file) is shown
     // in the error box; an unreadable ".ai" changes nothing, and beside an
     // unreadable ".script" the pair opens without a name, so that no Save
-    // replaces the file the user never saw.
+    // replaces the file the user never saw. The left editor gets the focus.
     bool open(const QString& chosen);
 
     // Writes both editors' texts as the pair named by `aiPath`, both files or
@@ -65,7 +65,8 @@ public:
     bool save();
 
     // Puts the text kept by a recovery file into the editors, marked
-    // modified, named as the pair was (untitled when it had no name).
+    // modified, named as the pair was (untitled when it had no name); the
+    // left editor gets the focus.
     void restore(const RecoveryRecord& record);
 
     // The watch on the pair's files and the keeper of its unsaved text.

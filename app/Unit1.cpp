@@ -405,8 +405,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A window restored from minimised gets a show event of the window
     // system's too; FormShow belongs to the program's own shows.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    // The keys go to an editor, never to a button: the left one unless the
+    // right one had them.
+    if (focusWidget() != SynEdit2)
+        SynEdit1->setFocus(Qt::OtherFocusReason);
+    FormShow();
 }
 
 void TForm1::ConfirmationStep() {
