@@ -53,6 +53,12 @@ constexpr int kClientHeight = 611;
 constexpr int kStatusBarHeight = 19;
 // Space between a status pane's left edge and its text.
 constexpr int kStatusPaneIndent = 2;
+// The status bar: where the notes pane starts, the least of it that shows,
+// the gap between it and the count of problems, the size grip.
+constexpr int kNotesLeft = 385;
+constexpr int kMinNotesWidth = 120;
+constexpr int kCountGap = 12;
+constexpr int kGripWidth = 16;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
 // the mouse is over them.
@@ -180,6 +186,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     buildControls();
     buildMenu();
+    updateMinimumSize();
     problemsView_ = new velmo::ProblemsView(
         *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
         [this](const QString& text) { showStatusNote(text); }, this);
@@ -332,22 +339,43 @@ void TForm1::buildMenu() {
                                           [this](const QString& text) { showStatusNote(text); });
     Edit1 = editMenu_->menu();
     FindBar1 = editMenu_->findBar();
-    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, [this] {
+        updateMinimumSize();
+        layoutClient();
+    });
 }
 
 void TForm1::layoutStatusBar() {
     // The notes pane runs from the scanner's pane to the count of problems,
     // which is as wide as its text and ends at the size grip.
-    constexpr int kNotesLeft = 385;
-    constexpr int kGripWidth = 16;
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
     // A gap keeps a cut-off note apart from the count.
-    constexpr int kGap = 12;
-    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, countLeft - kNotesLeft - kGap),
+    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, countLeft - kNotesLeft - kCountGap),
                                kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
+}
+
+void TForm1::updateMinimumSize() {
+    // The top row's controls stay where they stand, so the window is at
+    // least as wide as they reach, with the margin of the design; the find
+    // bar and the status bar's panes need their room too.
+    constexpr int kMargin = 6;
+    int width = 0;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{RzButton3, RzButton1, RzButton2, RzStatusPane1})
+        width = std::max(width, control->geometry().right() + 1 + kMargin);
+    width = std::max(width, FindBar1->minimumSizeHint().width() + 16);
+    width = std::max(width, kNotesLeft + kMinNotesWidth + kCountGap +
+                                ProblemCountPane->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("9999 errors, 9999 warnings")) +
+                                8 + kGripWidth);
+    // The editors keep a few lines below the top row, the find bar above
+    // them while it shows.
+    constexpr int kPanelMinHeight = 110;
+    const int barHeight = FindBar1->isHidden() ? 0 : FindBar1->sizeHint().height() + 3;
+    client_->setMinimumSize(width, 63 + kPanelMinHeight + 6 + barHeight);
 }
 
 void TForm1::layoutClient() {

@@ -213,6 +213,8 @@ private:
     void buildControls();
     void buildMenu();
     void layoutClient();
+    // The least size at which every control shows whole.
+    void updateMinimumSize();
     void layoutStatusBar();
 
     QWidget* client_ = nullptr;
