@@ -273,8 +273,12 @@ void TForm1::buildControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
-    for (ScriptEditor* editor : {SynEdit1, SynEdit2})
+    for (ScriptEditor* editor : {SynEdit1, SynEdit2}) {
         connect(editor, &ScriptEditor::statusNote, this, &TForm1::showStatusNote);
+        // A note tells of the text as it was: it goes when the text changes.
+        connect(editor, &ScriptEditor::changed, this, [this] { showStatusNote(QString()); });
+        connect(editor, &ScriptEditor::replaced, this, [this] { showStatusNote(QString()); });
+    }
 
     weapons =
         new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+W")), this);

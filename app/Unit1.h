@@ -55,7 +55,8 @@ public:
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
     // Shows a command's note (a search that wrapped around, nothing found)
-    // in the status bar's last pane; the empty text clears it.
+    // in the status bar's last pane; the empty text clears it. A note goes
+    // when the text of either editor changes.
     void showStatusNote(const QString& text);
 
     // --- Opening from outside the dialogs: the command line, a drop, Recent

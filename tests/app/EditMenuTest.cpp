@@ -411,6 +411,64 @@ private slots:
         }
     }
 
+    // A note tells of the text as it was: any change of either editor's
+    // text takes it away (an edit, an undo, a load), nothing else does.
+    void notesGoWithTheText_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("goes");
+        // clang-format off
+        QTest::newRow("typing")                      << "type"        << true;
+        QTest::newRow("an undo")                     << "undo"        << true;
+        QTest::newRow("typing in the other editor")  << "type right"  << true;
+        QTest::newRow("a Replace All")               << "replace all" << true;
+        QTest::newRow("the text replaced by a load") << "load"        << true;
+        QTest::newRow("moving the caret")            << "move"        << false;
+        QTest::newRow("a selection")                 << "select"      << false;
+        // clang-format on
+    }
+    void notesGoWithTheText() {
+        QFETCH(QString, change);
+        QFETCH(bool, goes);
+        Type("hello world");
+        Form1->showStatusNote("Block name 'hello' is used twice");
+        if (change == "type") {
+            Type("x");
+        } else if (change == "undo") {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+        } else if (change == "type right") {
+            Form1->SynEdit2->setFocus();
+            Type("y");
+        } else if (change == "replace all") {
+            Form1->FindBar1->openReplace();
+            Form1->FindBar1->searchField->setText("o");
+            Form1->FindBar1->replaceField->setText("0");
+            Form1->FindBar1->replaceAll();
+            // The command's own note stays, until the next change.
+            QCOMPARE(Form1->RzStatusPane4->text(), QString("Replaced 2 matches"));
+            Form1->SynEdit1->setFocus();
+            Type("z");
+        } else if (change == "load") {
+            Form1->SynEdit2->loadFileBytes("other");
+        } else if (change == "move") {
+            Press(Qt::Key_Home);
+        } else {
+            Press(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        QCOMPARE(Form1->RzStatusPane4->text().isEmpty(), goes);
+    }
+
+    // A note too long for its pane is cut off before the count of problems,
+    // with room between them, and shows whole in the pane's tooltip.
+    void longNote() {
+        QTRY_VERIFY(!Form1->ProblemCountPane->text().isEmpty());
+        const QString note = "Block 'game_manager' is never closed: " + QString(300, 'x');
+        Form1->showStatusNote(note);
+        QCOMPARE(Form1->RzStatusPane4->toolTip(), note);
+        QVERIFY(Form1->RzStatusPane4->geometry().right() + 8 <
+                Form1->ProblemCountPane->geometry().left());
+        QVERIFY(Form1->ProblemCountPane->width() >= Form1->ProblemCountPane->sizeHint().width());
+    }
+
     // The notes of commands have a pane of their own after the two panes of
     // the status bar, which keep their places.
     void statusNotePane() {
