@@ -3,6 +3,7 @@
 #include "app/FindBar.h"
 #include "app/LineQuestion.h"
 #include "app/Settings.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 
 #include <Qsci/qscicommand.h>
@@ -44,9 +45,9 @@ bool ClipboardHasText() {
 
 EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, QWidget& barParent,
                    std::function<void(const QString&)> note)
-    : left_(left), right_(right), last_(&left) {
+    : left_(left), right_(right), last_(&left), note_(std::move(note)) {
     findBar_ = new FindBar([this] { return target(); }, {&left_, &right_}, &barParent);
-    connect(findBar_, &FindBar::note, this, std::move(note));
+    connect(findBar_, &FindBar::note, this, note_);
     connect(findBar_, &FindBar::searchTextChanged, this, &EditMenu::updateActions);
 
     Edit1 = menuBar.addMenu(QStringLiteral("&Edit"));
@@ -83,7 +84,7 @@ EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, Q
                         {QKeySequence(Qt::CTRL | Qt::Key_G)}, &EditMenu::goToLine);
     N3 = Edit1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
-    IndentWithTabs1 = Edit1->addAction(QStringLiteral("Indent &with Tabs"));
+    IndentWithTabs1 = Edit1->addAction(QStringLiteral("Indent with Ta&bs"));
     IndentWithTabs1->setObjectName(QStringLiteral("IndentWithTabs1"));
     IndentWithTabs1->setCheckable(true);
     IndentWithTabs1->setChecked(IndentWithTabsSetting());
@@ -154,6 +155,9 @@ void EditMenu::updateActions() {
     Paste1->setEnabled(writable && clipboardHasText_);
     Delete1->setEnabled(writable && selected);
     SelectAll1->setEnabled(editor->SendScintilla(Sci::SCI_GETLENGTH) > 0);
+    // The lists complete in the left editor only.
+    for (QAction* item : CompletionItems)
+        item->setEnabled(editor == &left_ && writable);
     const bool searchable = findBar_->hasSearchText();
     FindNext1->setEnabled(searchable);
     FindPrevious1->setEnabled(searchable);
@@ -201,6 +205,32 @@ void EditMenu::findPrevious() {
 
 void EditMenu::replace() {
     findBar_->openReplace();
+}
+
+QAction* EditMenu::addCompletionItem(const QString& caption, const char* name,
+                                     CompletionList& list) {
+    if (N4 == nullptr) {
+        N4 = Edit1->insertSeparator(N3);
+        N4->setObjectName(QStringLiteral("N4"));
+    }
+    QAction* item = new QAction(
+        caption + QLatin1Char('\t') + list.shortcut().toString(QKeySequence::NativeText), Edit1);
+    item->setObjectName(QLatin1String(name));
+    Edit1->insertAction(N3, item);
+    connect(item, &QAction::triggered, this, [this, &list] { complete(list); });
+    CompletionItems << item;
+    updateActions();
+    return item;
+}
+
+void EditMenu::complete(CompletionList& list) {
+    left_.setFocus(Qt::OtherFocusReason);
+    if (list.open())
+        return;
+    if (note_)
+        note_(list.items().empty()
+                  ? QStringLiteral("No names to complete yet: Open Map reads a map's names")
+                  : QStringLiteral("No name to complete begins with the word at the caret"));
 }
 
 void EditMenu::indentWithTabs(bool on) {

@@ -342,6 +342,9 @@ void TForm1::buildMenu() {
         std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
                                           [this](const QString& text) { showStatusNote(text); });
     Edit1 = editMenu_->menu();
+    editMenu_->addCompletionItem(QStringLiteral("&Weapon Names"), "CompleteWeapons1", *weapons);
+    editMenu_->addCompletionItem(QStringLiteral("Tr&igger Names"), "CompleteTriggers1", *triggers);
+    editMenu_->addCompletionItem(QStringLiteral("AI Na&mes"), "CompleteAi1", *ai);
     FindBar1 = editMenu_->findBar();
     connect(FindBar1, &velmo::FindBar::shownChanged, this, [this] {
         updateMinimumSize();

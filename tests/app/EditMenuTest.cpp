@@ -35,13 +35,15 @@ QAction* Item(const QString& name) {
     return Form1->findChild<QAction*>(name);
 }
 
-// The enabled commands of the Edit menu, by name, as the window keeps them
-// (the menu is not opened: opening it would bring them up to date). A
-// setting that can be ticked is always enabled and not counted.
+// The enabled editing commands of the Edit menu, by name, as the window
+// keeps them (the menu is not opened: opening it would bring them up to
+// date). The completion lists' items and the setting that can be ticked are
+// looked at on their own.
 QStringList Enabled() {
     QStringList names;
     for (QAction* item : Form1->Edit1->actions())
-        if (!item->isSeparator() && !item->isCheckable() && item->isEnabled())
+        if (!item->isSeparator() && !item->isCheckable() &&
+            !item->objectName().startsWith("Complete") && item->isEnabled())
             names << item->objectName();
     return names;
 }
@@ -147,12 +149,59 @@ private slots:
         QVERIFY(Form1->Edit1->actions().at(7)->isSeparator());
     }
 
+    // The completion lists are listed with their keys, which stay the
+    // lists' own; choosing one opens its list in the left editor, or says
+    // why nothing opens. They are off while the right editor has the keys.
+    void completionItems_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<char>("letter");
+        // clang-format off
+        QTest::newRow("weapons")  << "CompleteWeapons1"  << "&Weapon Names\tCtrl+Shift+W"  << 'w';
+        QTest::newRow("triggers") << "CompleteTriggers1" << "Tr&igger Names\tCtrl+Shift+T" << 'i';
+        QTest::newRow("AI names") << "CompleteAi1"       << "AI Na&mes\tCtrl+Shift+A"      << 'm';
+        // clang-format on
+    }
+    void completionItems() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(char, letter);
+        QAction* item = Item(name);
+        QVERIFY(item);
+        QCOMPARE(item->text(), caption);
+        QVERIFY(item->shortcuts().isEmpty());
+        QVERIFY(item->isEnabled());
+        Form1->SynEdit2->setFocus();
+        QTRY_VERIFY(!item->isEnabled());
+        Form1->SynEdit1->setFocus();
+        QTRY_VERIFY(item->isEnabled());
+
+        // Before a map: the names lists are empty, and the note says so.
+        Type("weapon_k");
+        PickFromEditMenu(letter);
+        velmo::CompletionList* weapons = Form1->weapons;
+        if (letter == 'w') {
+            QTRY_VERIFY(weapons->isOpen());
+            QCOMPARE(weapons->shownItems(), std::vector<std::string>{"weapon_knife"});
+            weapons->close();
+        } else {
+            QVERIFY(!weapons->isOpen());
+            QCOMPARE(Form1->RzStatusPane4->text(),
+                     QString("No names to complete yet: Open Map reads a map's names"));
+        }
+        Form1->setNameCompletions({"alarm"}, {"soldier"});
+        Type(" zz");
+        item->trigger();
+        QCOMPARE(Form1->RzStatusPane4->text(),
+                 QString("No name to complete begins with the word at the caret"));
+    }
+
     // "Indent with Tabs" is off at first; picked, both editors indent with
     // tabs, and the next run still does, until it is picked again.
     void indentWithTabsIsRemembered() {
         QAction* item = Item("IndentWithTabs1");
         QVERIFY(item);
-        QCOMPARE(item->text(), QString("Indent &with Tabs"));
+        QCOMPARE(item->text(), QString("Indent with Ta&bs"));
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked());
         Press(Qt::Key_Tab);
@@ -160,7 +209,7 @@ private slots:
         Type("x");
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray(8, ' ') + "x");
 
-        PickFromEditMenu('w');
+        PickFromEditMenu('b');
         QVERIFY(item->isChecked());
         for (ScriptEditor* editor : {Form1->SynEdit1, Form1->SynEdit2})
             QVERIFY(editor->indentWithTabs());
@@ -175,7 +224,7 @@ private slots:
         QVERIFY(Form1->SynEdit1->indentWithTabs());
         QVERIFY(QTest::qWaitForWindowActive(Form1));
         Form1->SynEdit1->setFocus();
-        PickFromEditMenu('w');
+        PickFromEditMenu('b');
         QVERIFY(!Item("IndentWithTabs1")->isChecked());
         user_.closeWindows();
         QVERIFY(user_.openWindows());

@@ -203,6 +203,9 @@ private slots:
         QTest::newRow("no closes unsaved")     << QStringList{"No"}     << true  << QByteArray("ai one\r\n");
         QTest::newRow("cancel keeps running")  << QStringList{"Cancel"} << false << QByteArray("ai one\r\n");
         QTest::newRow("escape counts as cancel") << QStringList{"Escape"} << false << QByteArray("ai one\r\n");
+        QTest::newRow("alt+y is yes")          << QStringList{"Alt+Y"}  << true  << QByteArray("edited");
+        QTest::newRow("alt+n is no")           << QStringList{"Alt+N"}  << true  << QByteArray("ai one\r\n");
+        QTest::newRow("alt+c is cancel")       << QStringList{"Alt+C"}  << false << QByteArray("ai one\r\n");
         // clang-format on
     }
     void closeQuery() {
