@@ -95,6 +95,17 @@ private:
     // the user wants reloaded.
     void onDiskChange();
     PairText snapshot() const;
+    // Whether the file at `path` now holds the bytes its editor last matched
+    // (`digest`, empty when unknown): a file rewritten with the same bytes is
+    // no change to ask about.
+    static bool HoldsKnownBytes(const QString& path, const QByteArray& digest);
+
+    // Digests of the bytes of the pair's files as the editors last matched
+    // them (at open, reload and save), for the pair named `digestPath_`;
+    // empty when not known.
+    QString digestPath_;
+    QByteArray aiDigest_;
+    QByteArray scriptDigest_;
 
     ScriptEditor& left_;
     ScriptEditor& right_;

@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "core/SafeWrite.h"
 #include "editing/ScriptEditor.h"
 #include "tests/support/Windows.h"
 
@@ -166,6 +167,50 @@ private slots:
         QTRY_COMPARE(user_.diskQuestions.size(), 1);
         QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("arrived"));
         QVERIFY(!ScriptModified);
+    }
+
+    // A file rewritten with the bytes it had is no change: nothing is asked,
+    // and a save after it asks nothing either; a real change later still is.
+    void rewriteWithTheSameBytes_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Writer>("writer");
+        // clang-format off
+        QTest::newRow("script in place")            << "one.script" << Writer::InPlace;
+        QTest::newRow("script renamed over")        << "one.script" << Writer::RenameOver;
+        QTest::newRow("ai deleted and created")     << "one.ai"     << Writer::DeleteAndCreate;
+        // clang-format on
+    }
+    void rewriteWithTheSameBytes() {
+        QFETCH(QString, file);
+        QFETCH(Writer, writer);
+        openPair();
+        const QByteArray bytes = ReadAll(path(file));
+        QVERIFY(WriteAs(writer, path(file), bytes));
+        Settle();
+        QVERIFY(user_.diskQuestions.isEmpty());
+        type(Form1->SynEdit1, "x");
+        Form1->RzButton2Click();
+        QVERIFY(user_.questions.isEmpty());
+        QVERIFY(!ScriptModified);
+        Settle();
+        QVERIFY(WriteAs(writer, path(file), bytes + "more"));
+        QTRY_COMPARE(user_.diskQuestions.size(), 1);
+    }
+
+    // Another instance on the same pair saves it: its unchanged level
+    // script is written again with the same bytes, and only the AI script,
+    // whose bytes changed, is asked about.
+    void anotherInstanceSavesThePair() {
+        openPair();
+        velmo::WritePairSafely(
+            {QFile::encodeName(path("one.ai")).toStdString(), "ai changed\r\n"},
+            {QFile::encodeName(path("one.script")).toStdString(), "script one\n"});
+        QTRY_COMPARE(user_.diskQuestions.size(), 1);
+        QVERIFY(user_.diskQuestions[0].contains(path("one.ai")));
+        QVERIFY(!user_.diskQuestions[0].contains(path("one.script")));
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai changed\r\n"));
+        Settle();
+        QCOMPARE(user_.diskQuestions.size(), 1);
     }
 
     // The editor's own saves replace the files by a rename; they are not
