@@ -15,7 +15,6 @@
 #include "editing/ScriptEditor.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QLabel>
 #include <QStringList>
 
@@ -325,8 +324,7 @@ bool OpenPair::MayReplace(const QString& aiPath) {
     QStringList existing;
     for (const QString& path : {aiPath, ScriptPathOf(aiPath)}) {
         // A folder in the way is no file to replace: writing says so.
-        const QFileInfo file(path);
-        if (file.exists() && !file.isDir())
+        if (ExistsAt(path) && !IsFolderAt(path))
             existing << path;
     }
     if (existing.isEmpty())

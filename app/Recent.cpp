@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
@@ -54,7 +53,8 @@ QStringList RecentFiles::Entries() {
 }
 
 void RecentFiles::Remember(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QDir::cleanPath(
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
     QStringList entries = Entries();
     entries.removeAll(absolute);
     entries.prepend(absolute);
@@ -70,7 +70,7 @@ void RecentFiles::Forget(const QString& path) {
 }
 
 bool RecentFiles::Exists(const QString& path) {
-    return QFileInfo(IsMap(path) ? path : OpenPair::AiPathOf(path)).isFile();
+    return IsFileAt(IsMap(path) ? path : OpenPair::AiPathOf(path));
 }
 
 RecentMenu::RecentMenu(const QString& title, std::function<void(const QString&)> open,
