@@ -1,5 +1,6 @@
 #include "app/DiskWatch.h"
 #include "app/Globals.h"
+#include "app/Paths.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "core/SafeWrite.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,7 +78,7 @@ private slots:
     }
     void cleanup() {
         user_.closeWindows();
-        QDir(folder_.path()).removeRecursively();
+        velmo::test::RemoveTree(folder_.path());
         QDir().mkpath(folder_.path());
     }
 
@@ -211,6 +214,27 @@ private slots:
         QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai changed\r\n"));
         Settle();
         QCOMPARE(user_.diskQuestions.size(), 1);
+    }
+
+    // In a folder whose name is no UTF-8 (which the library's watch cannot
+    // take), an outside change is still noticed, and the editor's own save
+    // is still no change.
+    void changeInAFolderThatIsNoUtf8() {
+        const std::string folder = QFile::encodeName(folder_.path()).toStdString() + "/caf\xe9";
+        QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
+        const QString ai = velmo::FromLocalPath(folder + "/one.ai");
+        velmo::WriteFileSafely(folder + "/one.ai", "ai\r\n");
+        velmo::WriteFileSafely(folder + "/one.script", "script\r\n");
+        user_.choose(ai);
+        Form1->RzButton1Click();
+        QCOMPARE(velmo::LocalPath(ScriptFileName), folder + "/one.ai");
+        type(Form1->SynEdit1, "x");
+        Form1->RzButton2Click();
+        QTest::qWait(1500);
+        QVERIFY(user_.diskQuestions.isEmpty());
+        velmo::WriteFileSafely(folder + "/one.script", "changed\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(user_.diskQuestions.size(), 1, 5000);
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("changed\r\n"));
     }
 
     // The editor's own saves replace the files by a rename; they are not

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -63,6 +64,7 @@ private slots:
         QVERIFY(KindOfPath(root + "/caf\xe9/level.ai") == PathKind::File);
         QVERIFY(KindOfPath(root + "/caf\xc3\xa9/level.ai") == PathKind::Nothing);
         QVERIFY(ListFolder(root + "/missing").empty());
+        std::filesystem::remove_all(root + "/caf\xe9");
     }
 };
 

@@ -122,7 +122,7 @@ private slots:
     void cleanup() {
         velmo::SetFileDialogSeam({});
         user_.closeWindows();
-        QDir(folder_.path()).removeRecursively();
+        velmo::test::RemoveTree(folder_.path());
         QDir().mkpath(folder_.path());
     }
 
