@@ -59,11 +59,7 @@ bool ShownBefore(const std::string& a, const std::string& b) {
 } // namespace
 
 QString ShownName(const std::string& bytes) {
-    QString shown = FromLocalPath(bytes);
-    for (QChar& c : shown)
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
-            c = QChar(char16_t(c.unicode() - 0xDC00));
-    return shown;
+    return ShownPath(FromLocalPath(bytes));
 }
 
 PathDialog::PathDialog(Kind kind, const QString& title, std::vector<FileType> types,

@@ -67,8 +67,7 @@ private:
     QString chosen_;
 };
 
-// How a name is shown: its bytes that are no UTF-8 as the characters of the
-// 8-bit code page (Latin-1) that such names come from.
+// How a name given as bytes is shown (ShownPath).
 QString ShownName(const std::string& bytes);
 
 } // namespace velmo

@@ -14,6 +14,14 @@ QString FromLocalPath(const std::string& path) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
+QString ShownPath(const QString& path) {
+    QString shown = path;
+    for (QChar& c : shown)
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            c = QChar(char16_t(c.unicode() - 0xDC00));
+    return shown;
+}
+
 bool IsFileAt(const QString& path) {
     return KindOfPath(LocalPath(path)) == PathKind::File;
 }

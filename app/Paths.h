@@ -13,6 +13,10 @@ namespace velmo {
 std::string LocalPath(const QString& path);
 QString FromLocalPath(const std::string& path);
 
+// How a path is shown: its bytes that are no UTF-8 as the characters of the
+// 8-bit code page (Latin-1) that such names come from ("caf\xe9" as "café").
+QString ShownPath(const QString& path);
+
 // What stands at a path held as text, asked of the system by its bytes (a
 // library that decodes names as UTF-8 would miss some).
 bool IsFileAt(const QString& path);

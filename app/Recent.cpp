@@ -82,7 +82,7 @@ RecentMenu::RecentMenu(const QString& title, std::function<void(const QString&)>
 }
 
 QString RecentMenu::Caption(int index, const QString& path) {
-    QString shown = QDir::toNativeSeparators(path);
+    QString shown = ShownPath(QDir::toNativeSeparators(path));
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }
