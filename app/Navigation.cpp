@@ -118,6 +118,8 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
     const Definition definition = FindDefinition(problems_.models(), file, std::size_t(offset));
     switch (definition.outcome) {
     case Definition::Outcome::None:
+        note(QStringLiteral("No definition here: Go to Definition follows the names of a "
+                            "'trigger' line"));
         return;
     case Definition::Outcome::Event:
     case Definition::Outcome::Block:

@@ -60,6 +60,16 @@ constexpr int kClientHeight = 611;
 constexpr int kStatusBarHeight = 19;
 // Space between a status pane's left edge and its text.
 constexpr int kStatusPaneIndent = 2;
+// The status bar: where the notes pane starts, the least of it that shows,
+// the gap between it and the count of problems, the size grip.
+constexpr int kNotesLeft = 385;
+constexpr int kMinNotesWidth = 120;
+constexpr int kCountGap = 12;
+// The map pane, at its widest and when room is short: a longer map name is
+// cut in its middle.
+constexpr int kMapPaneWidth = 180;
+constexpr int kMinMapPaneWidth = 80;
+constexpr int kGripWidth = 16;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
 // the mouse is over them.
@@ -188,6 +198,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     workspace_ = std::make_unique<velmo::Workspace>();
     buildControls();
     buildMenu();
+    updateMinimumSize();
     problemsView_ = new velmo::ProblemsView(
         *workspace_, *SynEdit1, *SynEdit2, *ProblemCountPane,
         [this](const QString& text) { showStatusNote(text); }, this);
@@ -289,8 +300,12 @@ void TForm1::buildControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
-    for (ScriptEditor* editor : {SynEdit1, SynEdit2})
+    for (ScriptEditor* editor : {SynEdit1, SynEdit2}) {
         connect(editor, &ScriptEditor::statusNote, this, &TForm1::showStatusNote);
+        // A note tells of the text as it was: it goes when the text changes.
+        connect(editor, &ScriptEditor::changed, this, [this] { showStatusNote(QString()); });
+        connect(editor, &ScriptEditor::replaced, this, [this] { showStatusNote(QString()); });
+    }
 
     weapons =
         new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+W")), this);
@@ -354,8 +369,14 @@ void TForm1::buildMenu() {
         std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
                                           [this](const QString& text) { showStatusNote(text); });
     Edit1 = editMenu_->menu();
+    editMenu_->addCompletionItem(QStringLiteral("&Weapon Names"), "CompleteWeapons1", *weapons);
+    editMenu_->addCompletionItem(QStringLiteral("Tr&igger Names"), "CompleteTriggers1", *triggers);
+    editMenu_->addCompletionItem(QStringLiteral("AI Na&mes"), "CompleteAi1", *ai);
     FindBar1 = editMenu_->findBar();
-    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, [this] {
+        updateMinimumSize();
+        layoutClient();
+    });
 }
 
 void TForm1::buildMapView() {
@@ -419,13 +440,12 @@ void TForm1::showMapInPane() {
 void TForm1::mapChanged() {
     const velmo::PairMap* map = workspace_->Map();
     if (map == nullptr) {
-        MapPane1->clear();
+        mapPaneText_.clear();
         MapPane1->setToolTip(QString());
     } else {
         const QString path = velmo::FromLocalPath(map->path);
-        MapPane1->setText(path.isEmpty()
-                              ? QStringLiteral("Map")
-                              : QStringLiteral("Map: %1").arg(QFileInfo(path).fileName()));
+        mapPaneText_ = path.isEmpty() ? QStringLiteral("Map")
+                                      : QStringLiteral("Map: %1").arg(QFileInfo(path).fileName());
         MapPane1->setToolTip((workspace_->MapChosen()
                                   ? QStringLiteral("The checks use the map chosen for the pair")
                                   : QStringLiteral("The checks use the map beside the pair")) +
@@ -455,19 +475,42 @@ void TForm1::exportMapView() {
 void TForm1::layoutStatusBar() {
     // The notes pane runs from the scanner's pane to the count of problems,
     // which is as wide as its text and ends at the size grip.
-    constexpr int kNotesLeft = 385;
-    constexpr int kGripWidth = 16;
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
-    const int mapWidth = MapPane1->text().isEmpty() ? 0 : MapPane1->sizeHint().width() + 8;
+    // The map pane takes what the notes leave, up to its widest.
+    const int room = countLeft - kNotesLeft - kMinNotesWidth - kCountGap - 8;
+    const QString map = MapPane1->fontMetrics().elidedText(
+        mapPaneText_, Qt::ElideMiddle, std::clamp(room, kMinMapPaneWidth, kMapPaneWidth));
+    MapPane1->setText(map);
+    const int mapWidth = map.isEmpty() ? 0 : MapPane1->sizeHint().width() + 8;
     const int mapLeft = std::max(kNotesLeft, countLeft - mapWidth);
     // A gap keeps a cut-off note apart from the map and the count.
-    constexpr int kGap = 12;
-    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, mapLeft - kNotesLeft - kGap),
+    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, mapLeft - kNotesLeft - kCountGap),
                                kStatusBarHeight);
     MapPane1->setGeometry(mapLeft, 0, countLeft - mapLeft, kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
+}
+
+void TForm1::updateMinimumSize() {
+    // The top row's controls stay where they stand, so the window is at
+    // least as wide as they reach, with the margin of the design; the find
+    // bar and the status bar's panes need their room too.
+    constexpr int kMargin = 6;
+    int width = 0;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{RzButton3, RzButton1, RzButton2, RzStatusPane1})
+        width = std::max(width, control->geometry().right() + 1 + kMargin);
+    width = std::max(width, FindBar1->minimumSizeHint().width() + 16);
+    width = std::max(width, kNotesLeft + kMinNotesWidth + kCountGap + kMinMapPaneWidth + 8 +
+                                ProblemCountPane->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("9999 errors, 9999 warnings")) +
+                                8 + kGripWidth);
+    // The editors keep a few lines below the top row, the find bar above
+    // them while it shows.
+    constexpr int kPanelMinHeight = 110;
+    const int barHeight = FindBar1->isHidden() ? 0 : FindBar1->sizeHint().height() + 3;
+    client_->setMinimumSize(width, 63 + kPanelMinHeight + 6 + barHeight);
 }
 
 void TForm1::layoutClient() {
@@ -525,8 +568,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A window restored from minimised gets a show event of the window
     // system's too; FormShow belongs to the program's own shows.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    // The keys go to an editor, never to a button: the left one unless the
+    // right one had them.
+    if (focusWidget() != SynEdit2)
+        SynEdit1->setFocus(Qt::OtherFocusReason);
+    FormShow();
 }
 
 void TForm1::ConfirmationStep() {

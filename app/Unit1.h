@@ -59,7 +59,8 @@ public:
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
     // Shows a command's note (a search that wrapped around, nothing found)
-    // in the status bar's last pane; the empty text clears it.
+    // in the status bar's last pane; the empty text clears it. A note goes
+    // when the text of either editor changes.
     void showStatusNote(const QString& text);
 
     // --- Opening from outside the dialogs: the command line, a drop, Recent
@@ -236,6 +237,8 @@ private:
     void showMapInPane();
     void exportMapView();
     void layoutClient();
+    // The least size at which every control shows whole.
+    void updateMinimumSize();
     void layoutStatusBar();
 
     QWidget* client_ = nullptr;
@@ -249,6 +252,8 @@ private:
     unsigned indexToken_ = 0;
     // The map beside the pair, being read.
     std::unique_ptr<velmo::BesideMapReading> besideMap_;
+    // What the map pane says when it has room.
+    QString mapPaneText_;
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;

@@ -439,6 +439,7 @@ void CompletionList::replaceSpan(const std::string& entry, ReplaceTo to) {
         setCaretOffset(line, span.start + entry.size());
         return;
     }
+    editor_->endRun();
     editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
     if (span.start < realEnd) {
         editor_->SendScintilla(QsciScintilla::SCI_SETSEL,

@@ -156,8 +156,12 @@ void ProblemMarks::showLineMarks(Severity severity) {
     if (wanted == shown)
         return;
     const int number = marker(severity);
+    const long mask = 1L << number;
+    // Lines that an edit joined keep the marks of all of them, so a line may
+    // hold a mark more than once: each goes.
     for (const int line : Missing(shown, wanted))
-        editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, number);
+        while (editor_->SendScintilla(Sci::SCI_MARKERGET, line) & mask)
+            editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, number);
     for (const int line : Missing(wanted, shown))
         editor_->SendScintilla(Sci::SCI_MARKERADD, line, number);
 }

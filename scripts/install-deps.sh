@@ -8,8 +8,9 @@
 #   test:    all of that, plus clang with its sanitizer and fuzzer runtimes and
 #            the desktop tools the install tests check the installed files with,
 #            and for the window tests a virtual X server, xdotool for real
-#            input and xprop for what the server shows; Neovim, whose own
-#            language client the language server's tests drive
+#            input, xprop for what the server shows, a window manager
+#            (openbox) for the tests where focus and activation matter, and
+#            Neovim, whose own language client the language server's tests drive
 #   format:  clang-format alone
 set -euo pipefail
 
@@ -27,7 +28,7 @@ case "${1:-run}" in
 run) packages=("${build[@]}") ;;
 package) packages=("${build[@]}" "${packaging[@]}") ;;
 test) packages=("${build[@]}" "${packaging[@]}" clang libclang-rt-14-dev "${desktop[@]}"
-    xvfb xdotool x11-utils neovim) ;;
+    xvfb xdotool x11-utils openbox neovim) ;;
 format) packages=(clang-format) ;;
 *) echo "usage: $0 [run|package|test|format]" >&2; exit 2 ;;
 esac

@@ -182,13 +182,15 @@ private slots:
         QCOMPARE(Note(), QString("No block 'nobody' in the AI script or in the level script"));
         QCOMPARE(Caret(Form1->SynEdit2), before);
         QCOMPARE(QApplication::focusWidget(), Form1->SynEdit2);
-        // A block's name or an event's header: nothing moves.
+        // A block's name or an event's header: nothing moves, and the note
+        // says there is no definition to go to.
         Form1->showStatusNote(QString());
         PutCaret(Form1->SynEdit1, 22, "marchloop1");
         const long header = Caret(Form1->SynEdit1);
         QTest::keyClick(Form1->SynEdit1, Qt::Key_F12);
         QCOMPARE(Caret(Form1->SynEdit1), header);
-        QCOMPARE(Note(), QString());
+        QCOMPARE(Note(), QString("No definition here: Go to Definition follows the names of a "
+                                 "'trigger' line"));
     }
 
     // What is on screen counts, even before the pause after typing.

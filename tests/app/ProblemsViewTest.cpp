@@ -4,8 +4,11 @@
 // map.
 
 #include "app/ProblemsView.h"
+#include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/OpenPair.h"
 #include "app/Unit1.h"
+#include "check/ScriptCheck.h"
 #include "editing/ProblemMarks.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -53,6 +57,62 @@ long Find(ScriptEditor* editor, const QByteArray& word) {
 
 QString Message(const velmo::ScriptProblem& problem) {
     return QString::fromLatin1(problem.message.data(), qsizetype(problem.message.size()));
+}
+
+// What an editor shows of its problems: squiggles and marked lines of both
+// severities, and the tooltip at each squiggle's first byte.
+struct Shown {
+    Ranges errors, warnings;
+    Lines errorLines, warningLines;
+    QStringList tips;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const velmo::ProblemMarks& marks) {
+    Shown shown{marks.squiggles(Severity::Error),
+                marks.squiggles(Severity::Warning),
+                marks.markedLines(Severity::Error),
+                marks.markedLines(Severity::Warning),
+                {}};
+    for (const Ranges* ranges : {&shown.errors, &shown.warnings})
+        for (const auto& range : *ranges)
+            shown.tips << marks.toolTipAt(range.first);
+    return shown;
+}
+
+char* toString(const Shown& shown) {
+    QByteArray text;
+    for (const auto& [name, lines] : {std::pair{"error lines", &shown.errorLines},
+                                      std::pair{"warning lines", &shown.warningLines}}) {
+        text += name;
+        for (const int line : *lines)
+            text += " " + QByteArray::number(line + 1);
+        text += "; ";
+    }
+    text += QByteArray::number(shown.errors.size()) + " error and " +
+            QByteArray::number(shown.warnings.size()) +
+            " warning squiggles; tips: " + shown.tips.join(" | ").toLatin1();
+    return qstrdup(text.constData());
+}
+
+// What a fresh window shows for the texts both editors hold now: new
+// editors loaded with them, checked once.
+Shown FreshlyShown(ScriptKind file) {
+    ScriptEditor ai(ScriptEditor::AiScriptSettings());
+    ScriptEditor level(ScriptEditor::LevelScriptSettings());
+    ai.loadFileBytes(Form1->SynEdit1->bytes().toStdString());
+    level.loadFileBytes(Form1->SynEdit2->bytes().toStdString());
+    velmo::ProblemMarks aiMarks(&ai);
+    velmo::ProblemMarks levelMarks(&level);
+    const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(
+        ai.bytes().toStdString(), level.bytes().toStdString(), Form1->mapEntities());
+    std::vector<velmo::ScriptProblem> own;
+    for (const velmo::ScriptProblem& problem : problems)
+        if (problem.file == file)
+            own.push_back(problem);
+    velmo::ProblemMarks& marks = file == ScriptKind::Ai ? aiMarks : levelMarks;
+    marks.show(own);
+    return ShownBy(marks);
 }
 
 // Waits for the check after the pause.
@@ -117,6 +177,70 @@ private slots:
         user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
+    }
+
+    // After every edit, undo and redo, Replace All and reload, each editor
+    // shows what a fresh window shows for the same text: no squiggle, line
+    // mark or tooltip stays behind.
+    void marksEqualAFreshCheck_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("replacement");
+        // clang-format off
+        QTest::newRow("every line start, level script") << false << "^"      << ">";
+        QTest::newRow("every line start, AI script")    << true  << "^"      << ">";
+        QTest::newRow("a brace, level script")           << false << "\\}"   << "";
+        QTest::newRow("a word, AI script")               << true  << "weapon" << "w";
+        // clang-format on
+    }
+    void marksEqualAFreshCheck() {
+        QFETCH(bool, left);
+        QFETCH(QString, search);
+        QFETCH(QString, replacement);
+        open("village.ai");
+        ScriptEditor* editor = left ? Form1->SynEdit1 : Form1->SynEdit2;
+        const auto same = [&](const char* step) {
+            Problems().checkNow();
+            for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
+                const Shown shown = ShownBy(Problems().marks(file));
+                const Shown fresh = FreshlyShown(file);
+                if (shown != fresh)
+                    qWarning("after %s", step);
+                QCOMPARE(shown, fresh);
+            }
+        };
+        same("opening");
+        velmo::FindBar* bar = Form1->FindBar1;
+        editor->setFocus();
+        bar->openReplace();
+        bar->regularExpression->setChecked(true);
+        bar->searchField->setText(search);
+        bar->replaceField->setText(replacement);
+        QVERIFY(bar->replaceAll() > 0);
+        same("Replace All");
+        editor->undo();
+        same("Undo");
+        editor->redo();
+        same("Redo");
+        editor->undo();
+        same("Undo again");
+        QVERIFY(bar->replaceAll() > 0);
+        same("a second Replace All");
+        // Typing at a problem's line, then undoing all of it.
+        editor->setCaret(3, 0);
+        QTest::keyClicks(editor, "}");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "{");
+        same("typing");
+        while (editor->isUndoAvailable())
+            editor->undo();
+        same("undoing everything");
+        editor->redo();
+        same("one redo");
+        // Reloading the pair from disk.
+        Form1->pair().markModified(false);
+        open("village.ai");
+        same("reloading");
     }
 
     void startsClean() {

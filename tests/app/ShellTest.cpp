@@ -88,9 +88,15 @@ private slots:
         QCOMPARE(Form1->RzStatusPane1->geometry(), pane);
         QCOMPARE(Form1->RzStatusBar1->geometry().bottom(), Form1->rect().bottom());
         QCOMPARE(Form1->SynEdit1->height(), Form1->SynEdit2->height());
-        Form1->resize(Form1->width() - 300, Form1->height() - 150);
-        QTRY_COMPARE(Form1->SynEdit2->width(), right - 100);
+        Form1->resize(Form1->width() - 150, Form1->height() - 50);
+        QTRY_COMPARE(Form1->SynEdit2->width(), right + 50);
         QCOMPARE(Form1->SynEdit1->width(), left);
+        // Below the design width the top row would be cut: the window stops
+        // at its minimum, with the editors as at the design size.
+        Form1->resize(Form1->width() - 300, Form1->height() - 150);
+        QTRY_COMPARE(Form1->SynEdit2->width(), right);
+        QCOMPARE(Form1->SynEdit1->width(), left);
+        QCOMPARE(Form1->RzStatusPane1->geometry(), pane);
     }
 
     void fileMenu_data() {

@@ -165,7 +165,9 @@ private slots:
         QTest::newRow("--version")  << "--version" << "" << 0
                                     << "^velmo \\(Velmo Script Editor\\) " VELMO_VERSION "\\n$";
         QTest::newRow("--help")     << "--help"    << "" << 0
-                                    << "^Usage: velmo .*--version  show the version and exit\\n$";
+                                    << "^Usage: velmo .*--version  show the version and exit\\n.*"
+                                       "Ctrl\\+Shift\\+W  complete a weapon name\\n.*"
+                                       "Ctrl\\+Shift\\+T.*Ctrl\\+Shift\\+A.*problem\\.\\n$";
         QTest::newRow("full disk")  << "--version" << "/dev/full" << 1
                                     << "^velmo: cannot write to standard output: .+\\n$";
         // clang-format on
