@@ -115,11 +115,13 @@ void Navigation::goToDefinition() {
 }
 
 void Navigation::definitionAt(ScriptKind file, long offset) {
-    const Definition definition = FindDefinition(problems_.models(), file, std::size_t(offset));
+    const Definition definition =
+        FindDefinition(problems_.models(), window_.mapEntities(), window_.workspace().dialect(),
+                       file, std::size_t(offset));
     switch (definition.outcome) {
     case Definition::Outcome::None:
-        note(QStringLiteral("No definition here: Go to Definition follows the names of a "
-                            "'trigger' line"));
+        note(QStringLiteral("No definition here: Go to Definition follows the names that "
+                            "actions give (a block, an event, an entity of the map)"));
         return;
     case Definition::Outcome::Event:
     case Definition::Outcome::Block:
@@ -127,6 +129,7 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
         note(FromBytes(definition.message));
         return;
     case Definition::Outcome::MissingBlock:
+    case Definition::Outcome::MapEntity:
         note(FromBytes(definition.message));
         return;
     }
@@ -135,7 +138,8 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
 void Navigation::findReferences() {
     const ScriptKind file = problems_.focusedFile();
     const PairModels models = problems_.models();
-    const References found = FindReferences(models, file, std::size_t(caret(file)));
+    const References found =
+        FindReferences(models, window_.workspace().dialect(), file, std::size_t(caret(file)));
     if (found.name.empty())
         return;
     const QString name = FromBytes(Quote(found.name));

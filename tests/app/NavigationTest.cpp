@@ -189,8 +189,8 @@ private slots:
         const long header = Caret(Form1->SynEdit1);
         QTest::keyClick(Form1->SynEdit1, Qt::Key_F12);
         QCOMPARE(Caret(Form1->SynEdit1), header);
-        QCOMPARE(Note(), QString("No definition here: Go to Definition follows the names of a "
-                                 "'trigger' line"));
+        QCOMPARE(Note(), QString("No definition here: Go to Definition follows the names that "
+                                 "actions give (a block, an event, an entity of the map)"));
     }
 
     // What is on screen counts, even before the pause after typing.
@@ -237,12 +237,11 @@ private slots:
         QStringList rows;
         for (int row = 0; row < list->model()->rowCount(); ++row)
             rows << window->shownRow(row);
-        QCOMPARE(
-            rows,
-            (QStringList{"nav.ai 6 trigger officer1 marchloop1", "nav.ai 22 trigger marchloop1",
-                         "nav.ai 24 trigger officer1 marchloop2", "nav.ai 28 trigger MarchLoop2",
-                         "nav.ai 30 trigger officer1 marchloop1", "nav.ai 31 alertentity officer1",
-                         "nav.script 6 trigger officer1 halt"}));
+        QCOMPARE(rows, (QStringList{"nav.ai 6 trigger officer1 marchloop1", "nav.ai 15 officer1",
+                                    "nav.ai 24 trigger officer1 marchloop2",
+                                    "nav.ai 30 trigger officer1 marchloop1",
+                                    "nav.ai 31 alertentity officer1",
+                                    "nav.script 6 trigger officer1 halt"}));
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QCOMPARE(list->currentIndex().row(), 0);
 
@@ -254,14 +253,14 @@ private slots:
         QCOMPARE(WordAtCaret(Form1->SynEdit2), QByteArray("officer1"));
         QVERIFY(window->isVisible());
 
-        // A double click on the fourth: the event's header.
-        const QRect fourth = list->visualRect(list->model()->index(3, 0));
+        // A double click on the second: the block's header.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
         // A double click: press and release, then the second press.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
         QTRY_COMPARE(QApplication::focusWidget(), Form1->SynEdit1);
-        QCOMPARE(CaretLine(Form1->SynEdit1), 28);
-        QCOMPARE(WordAtCaret(Form1->SynEdit1), QByteArray("trigger"));
+        QCOMPARE(CaretLine(Form1->SynEdit1), 15);
+        QCOMPARE(WordAtCaret(Form1->SynEdit1), QByteArray("officer1"));
 
         window->activateWindow();
         list->setFocus();
@@ -271,7 +270,7 @@ private slots:
 
     void referencesNoneOrNoName() {
         openPair();
-        PutCaret(Form1->SynEdit2, 4, "wake");
+        PutCaret(Form1->SynEdit2, 12, "spawn");
         QTest::keyClick(Form1->SynEdit2, Qt::Key_F12, Qt::ShiftModifier);
         QVERIFY(!Navigation().referenceList()->isVisible());
         // A name only the line itself holds.

@@ -50,7 +50,8 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
         const velmo::ScriptWord& word = model.words[w];
         FUZZ_CHECK(velmo::WordAtCaret(model, word.offset) == w);
 
-        const velmo::Definition definition = velmo::FindDefinition(pair, model.kind, word.offset);
+        const velmo::Definition definition =
+            velmo::FindDefinition(pair, nullptr, velmo::Dialect::Extended, model.kind, word.offset);
         using Outcome = velmo::Definition::Outcome;
         if (definition.outcome == Outcome::Event || definition.outcome == Outcome::Block) {
             const ScriptModel& target = pair.Of(definition.place.file);
@@ -67,7 +68,8 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
             FUZZ_CHECK(!definition.message.empty());
         }
 
-        const velmo::References references = velmo::FindReferences(pair, model.kind, word.offset);
+        const velmo::References references =
+            velmo::FindReferences(pair, velmo::Dialect::Extended, model.kind, word.offset);
         if (references.name.empty()) {
             FUZZ_CHECK(references.references.empty());
             continue;
@@ -77,10 +79,12 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
             const ScriptModel& in = pair.Of(place.file);
             const std::uint32_t found = WordOf(in, place);
             FUZZ_CHECK(found != kNoWord);
-            if (references.references[i].kind == velmo::Reference::Kind::TriggerEvent) {
+            if (references.references[i].kind == velmo::Reference::Kind::EventHeader) {
                 const velmo::WordRole role = velmo::RoleOf(in, found);
                 FUZZ_CHECK(role.kind == velmo::WordRole::Kind::Header);
-                FUZZ_CHECK(velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.name));
+                FUZZ_CHECK(
+                    velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.block));
+                FUZZ_CHECK(velmo::NamesEqual(in.Text(found + 1), references.name));
             } else {
                 FUZZ_CHECK(velmo::NamesEqual(in.Text(found), references.name));
             }
