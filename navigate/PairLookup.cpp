@@ -52,43 +52,35 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
     WordRole role;
     if (word >= model.words.size())
         return role;
-    for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
-        const ScriptBlock& block = model.blocks[b];
-        if (block.name == word) {
-            role.kind = WordRole::Kind::BlockName;
-            role.block = b;
-            return role;
-        }
-        for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
-            const ScriptEvent& event = model.events[e];
-            if (word >= event.firstHeaderWord &&
-                word < event.firstHeaderWord + event.headerWordCount) {
-                role.kind = WordRole::Kind::Header;
-                role.block = b;
-                role.event = e;
-                role.index = word - event.firstHeaderWord;
-                return role;
-            }
-            if (event.actionCount == 0)
-                continue;
-            const ScriptAction& first = model.actions[event.firstAction];
-            const ScriptAction& last = model.actions[event.firstAction + event.actionCount - 1];
-            if (word < first.firstWord || word >= last.firstWord + last.wordCount)
-                continue;
-            for (std::uint32_t a = event.firstAction; a < event.firstAction + event.actionCount;
-                 ++a) {
-                const ScriptAction& action = model.actions[a];
-                if (word >= action.firstWord && word < action.firstWord + action.wordCount) {
-                    role.kind =
-                        event.attributes ? WordRole::Kind::Attribute : WordRole::Kind::Action;
-                    role.block = b;
-                    role.event = e;
-                    role.action = a;
-                    role.index = word - action.firstWord;
-                    return role;
-                }
-            }
-        }
+    // The position at the word's first byte stands on it (its dialect
+    // matters only for the slots, which a role does not tell).
+    const Position position = PositionAt(model, Dialect::Extended, model.words[word].offset);
+    if (position.word != word)
+        return role;
+    role.block = position.block;
+    role.event = position.event;
+    role.action = position.action;
+    role.index = position.index;
+    switch (position.role) {
+    case Position::Role::BlockName:
+        role.kind = WordRole::Kind::BlockName;
+        role.event = kNoWord;
+        role.action = kNoWord;
+        role.index = 0;
+        break;
+    case Position::Role::EventHeader:
+        role.kind = WordRole::Kind::Header;
+        role.action = kNoWord;
+        break;
+    case Position::Role::ActionName:
+    case Position::Role::Argument:
+        role.kind = WordRole::Kind::Action;
+        break;
+    case Position::Role::Attribute:
+        role.kind = WordRole::Kind::Attribute;
+        break;
+    case Position::Role::None:
+        return WordRole{};
     }
     return role;
 }
