@@ -6,6 +6,7 @@
 #include "editing/ProblemMarks.h"
 #include "editing/ScriptEditor.h"
 #include "editing/Search.h"
+#include "workspace/Assist.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -16,6 +17,19 @@
 namespace velmo {
 
 namespace {
+
+// The problems under the mouse, while the checker is on.
+class CheckedProblemHover : public ProblemHover {
+public:
+    explicit CheckedProblemHover(const ProblemsView& view) : view_(view) {}
+    void Hover(const HoverQuery& query, std::vector<HoverPart>& parts) const override {
+        if (view_.checking())
+            ProblemHover::Hover(query, parts);
+    }
+
+private:
+    const ProblemsView& view_;
+};
 
 // Another map goes with the pair: a check is due.
 class MapListener : public Workspace::Listener {
@@ -36,11 +50,10 @@ ProblemsView::ProblemsView(Workspace& workspace, ScriptEditor& ai, ScriptEditor&
       note_(std::move(note)) {
     feed_ = new WorkspaceFeed(workspace_, ai_, level_, this);
     mapListener_ = std::make_unique<MapListener>(*this);
+    hoverSource_ = std::make_shared<CheckedProblemHover>(*this);
     workspace_.AddListener(mapListener_.get());
     aiMarks_ = new ProblemMarks(&ai_);
     levelMarks_ = new ProblemMarks(&level_);
-    for (ProblemMarks* marks : {aiMarks_, levelMarks_})
-        marks->setBeforeLookup([this] { checkNow(); });
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ProblemsView::timerExpired);
 

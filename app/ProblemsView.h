@@ -21,6 +21,7 @@ class ScriptEditor;
 
 namespace velmo {
 
+class HoverSource;
 class ProblemMarks;
 class WorkspaceFeed;
 
@@ -75,6 +76,9 @@ public:
     void nextProblem();
     void previousProblem();
 
+    // The hover source that tells the problems under the mouse.
+    std::shared_ptr<const HoverSource> hoverSource() const { return hoverSource_; }
+
     ScriptEditor& editor(ScriptKind file) const;
     ProblemMarks& marks(ScriptKind file) const;
     // The editor that has, or last had, the focus.
@@ -103,6 +107,7 @@ private:
     std::function<void(const QString&)> note_;
     WorkspaceFeed* feed_ = nullptr;
     std::unique_ptr<Workspace::Listener> mapListener_;
+    std::shared_ptr<const HoverSource> hoverSource_;
     ProblemMarks* aiMarks_ = nullptr;
     ProblemMarks* levelMarks_ = nullptr;
     QTimer timer_;

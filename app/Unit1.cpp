@@ -6,6 +6,7 @@
 #include "app/FileDrop.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/HoverTips.h"
 #include "app/MapRoad.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
@@ -211,6 +212,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     workspaceListener_ = std::make_unique<MapListener>(this);
     workspace_->AddListener(workspaceListener_.get());
     pair_->setNameChanged([this] { pairNamed(); });
+    hoverTips_ = new velmo::HoverTips(
+        *workspace_, *SynEdit1, *SynEdit2, [this] { problemsView_->checkNow(); }, this);
+    hoverTips_->sources().Add(problemsView_->hoverSource());
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();

@@ -28,6 +28,7 @@ class ScriptEditor;
 namespace velmo {
 class CompletionList;
 class EditMenu;
+class HoverTips;
 class FindBar;
 class BesideMapReading;
 class MapPane;
@@ -98,6 +99,8 @@ public:
 
     // The checker's problems in the editors, and the Navigate menu.
     velmo::ProblemsView& problemsView() const { return *problemsView_; }
+    // The tips over the editors, and their sources.
+    velmo::HoverTips& hoverTips() const { return *hoverTips_; }
     velmo::Navigation& navigation() const { return *navigation_; }
 
     // --- The map-object context menu of SynEdit1
@@ -255,6 +258,7 @@ private:
     // What the map pane says when it has room.
     QString mapPaneText_;
     velmo::ProblemsView* problemsView_ = nullptr;
+    velmo::HoverTips* hoverTips_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;
     bool mapDockSized_ = false;

@@ -6,6 +6,7 @@
 #include "app/ProblemsView.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/HoverTips.h"
 #include "app/OpenPair.h"
 #include "app/Unit1.h"
 #include "check/ScriptCheck.h"
@@ -365,6 +366,39 @@ private slots:
         QHelpEvent beside(QEvent::ToolTip, pointOf(blank), view->mapToGlobal(pointOf(blank)));
         QApplication::sendEvent(view, &beside);
         QVERIFY(!QToolTip::isVisible());
+    }
+
+    // The tip over a word is every hover source's: the problem there with
+    // its related places, and beside it what a second source says, below it.
+    void tipsOfSeveralSources() {
+        Form1->SynEdit1->loadFileBytes("a\n{\n}\na\n{\n}\n");
+        QVERIFY(Checked());
+        ScriptEditor* editor = Form1->SynEdit1;
+        struct Named : velmo::HoverSource {
+            void Hover(const velmo::HoverQuery& query,
+                       std::vector<velmo::HoverPart>& parts) const override {
+                if (query.position.role == velmo::Position::Role::BlockName &&
+                    query.position.OnWord())
+                    parts.push_back(
+                        {10, "a block's name", query.position.wordStart, query.position.wordEnd});
+            }
+        };
+        const auto named = std::make_shared<Named>();
+        Form1->hoverTips().sources().Add(named);
+        const long second = LineStart(editor, 3);
+        const QPoint point(
+            int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, second)) + 2,
+            int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, second)) + 4);
+        QHelpEvent onWord(QEvent::ToolTip, point, editor->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(editor->viewport(), &onWord);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Second block 'a': only the first block of a name runs\n"
+                                           "  line 1: the first block 'a'\n\na block's name"));
+        // Without problems, the other source alone.
+        QCOMPARE(Form1->hoverTips().textAt(ScriptKind::Ai, 0), QString("a block's name"));
+        Form1->hoverTips().sources().Remove(named.get());
+        QCOMPARE(Form1->hoverTips().textAt(ScriptKind::Ai, 0), QString());
+        QToolTip::hideText();
     }
 
     // The squiggles follow their words through edits until the next check,
