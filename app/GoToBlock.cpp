@@ -101,13 +101,18 @@ GoToBlock::~GoToBlock() {
 }
 
 void GoToBlock::open(std::shared_ptr<const Outline> outline, const QString& aiFile,
-                     const QString& levelFile, QWidget* anchor) {
+                     const QString& levelFile, QWidget* anchor, std::size_t current) {
     model_->setOutline(std::move(outline), aiFile, levelFile);
     {
         const QSignalBlocker quiet(filter_);
         filter_->clear();
     }
     refilter();
+    // With an empty filter the rows are the outline's entries in order.
+    if (int(current) < model_->rowCount()) {
+        list_->setCurrentIndex(model_->index(int(current), 0));
+        list_->scrollTo(list_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
     if (anchor) {
         const QRect area(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         move(area.left() + (area.width() - width()) / 2, area.top() + 40);

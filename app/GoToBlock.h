@@ -27,9 +27,10 @@ public:
     explicit GoToBlock(QWidget* parent = nullptr);
     ~GoToBlock() override;
 
-    // Opens over the top of `anchor` with the whole list and an empty filter.
+    // Opens over the top of `anchor` with the whole list and an empty filter,
+    // entry `current` of the outline chosen (the first when it has none).
     void open(std::shared_ptr<const Outline> outline, const QString& aiFile,
-              const QString& levelFile, QWidget* anchor);
+              const QString& levelFile, QWidget* anchor, std::size_t current = 0);
 
     QLineEdit* filter() const { return filter_; }
     QTreeView* list() const { return list_; }

@@ -14,6 +14,7 @@
 #include "navigate/ContextEntries.h"
 #include "navigate/Outline.h"
 #include "navigate/PairLookup.h"
+#include "navigate/Position.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -168,8 +169,12 @@ void Navigation::goToBlock() {
         outline_ = std::make_shared<const Outline>(Outline::Build(models));
         outlineRevision_ = problems_.modelsRevision();
     }
-    blocks_->open(outline_, fileName(ScriptKind::Ai), fileName(ScriptKind::Level),
-                  window_.RzPanel1);
+    // The block and event at the caret come chosen.
+    const ScriptKind file = problems_.focusedFile();
+    const Position position =
+        PositionAt(models.Of(file), window_.workspace().dialect(), std::size_t(caret(file)));
+    blocks_->open(outline_, fileName(ScriptKind::Ai), fileName(ScriptKind::Level), window_.RzPanel1,
+                  outline_->IndexOf(file, position.block, position.event));
 }
 
 bool Navigation::eventFilter(QObject* watched, QEvent* event) {

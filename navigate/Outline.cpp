@@ -76,6 +76,20 @@ Outline Outline::Build(PairModels pair) {
     return outline;
 }
 
+std::size_t Outline::IndexOf(ScriptKind file, std::uint32_t block, std::uint32_t event) const {
+    std::size_t blockEntry = entries_.size();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.place.file != file || entry.block != block)
+            continue;
+        if (entry.event == event)
+            return i;
+        if (entry.event == kNoWord)
+            blockEntry = i;
+    }
+    return blockEntry;
+}
+
 std::vector<std::uint32_t> Outline::Filter(std::string_view query) const {
     std::vector<std::string> terms;
     std::size_t at = 0;

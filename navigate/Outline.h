@@ -45,6 +45,11 @@ public:
                                                entry.headerLength);
     }
 
+    // The entry of event `event` of block `block` of `file` (kNoWord: the
+    // block's own), or of the block when the event has none; size() when
+    // there is neither.
+    std::size_t IndexOf(ScriptKind file, std::uint32_t block, std::uint32_t event) const;
+
     // The entries that match `query`, as indexes, in the order to show.
     // The query's words (split at blanks) must each occur in the entry's
     // name or header, ignoring the case of ASCII letters. Entries where

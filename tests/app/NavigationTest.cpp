@@ -302,11 +302,14 @@ private slots:
         QCOMPARE(CaretLine(Form1->SynEdit1), 128);
         QVERIFY(LineShown(Form1->SynEdit1, 128));
 
-        // Opened again: the whole list, the filter empty; Esc closes it.
+        // Opened again: the whole list, the filter empty, the event at the
+        // caret chosen; Esc closes it.
         QTest::keyClick(Form1->SynEdit1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(popup->isVisible());
         QCOMPARE(popup->filter()->text(), QString());
         QCOMPARE(popup->shownRows().size(), 10);
+        QCOMPARE(popup->shownRows().at(popup->list()->currentIndex().row()),
+                 QString("officer1 \u203a trigger MarchLoop2\tnav.ai"));
         QTest::keyClicks(popup->filter(), "wake");
         QTest::keyClick(popup->filter(), Qt::Key_Escape);
         QVERIFY(!popup->isVisible());
