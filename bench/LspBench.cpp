@@ -2,10 +2,12 @@
 // (60,000 in the AI script, 40,000 in the level script) with its map, opened
 // in velmo-lsp through pipes as an editor opens it; then lines typed into and
 // removed from the middle of the AI script, each edit one didChange, timed
-// from the change sent to the diagnostics of both files received. Also the
-// server's memory beside what it holds: the open texts and the map's entity
-// index. The checker reads whole texts after every edit today, so the
-// figures are printed, not asserted.
+// from the change sent to the diagnostics of both files received; then
+// hover, completion and signature help asked in the middle of the AI script,
+// timed from the request sent to its answer. Also the server's memory beside
+// what it holds: the open texts and the map's entity index, and what a
+// workspace of the same pair holds in this process (its texts, models and
+// problems).
 
 #include "bench/Figures.h"
 #include "bench/PairGenerator.h"
@@ -15,6 +17,7 @@
 #include "lsp/Text.h"
 #include "lsp/Uri.h"
 #include "scan/EntityIndex.h"
+#include "workspace/Workspace.h"
 
 #include <chrono>
 #include <cstdio>
@@ -116,10 +119,54 @@ private:
     velmo::lsp::MessageReader reader_;
 };
 
+// What the heap holds now, the large blocks it maps one by one included.
+std::size_t HeapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The 0-based line of `offset` of `text`.
+int LineOf(const std::string& text, std::size_t offset) {
+    return int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+}
+
+// What a workspace of the pair holds on the heap once checked, besides the
+// map: texts, models, problems and the names the checks look up.
+struct WorkspaceHeld {
+    std::size_t total = 0;
+    std::size_t models = 0; // the models' words, actions, events, blocks and segments
+    std::size_t words = 0;
+};
+
+WorkspaceHeld WorkspaceBytes(const std::string& ai, const std::string& level,
+                             const std::shared_ptr<const velmo::PairMap>& map) {
+    malloc_trim(0);
+    const std::size_t before = HeapBytes();
+    WorkspaceHeld held;
+    {
+        velmo::Workspace workspace;
+        workspace.SetText(velmo::ScriptKind::Ai, ai);
+        workspace.SetText(velmo::ScriptKind::Level, level);
+        workspace.ChooseMap(map);
+        workspace.Check();
+        held.total = HeapBytes() - before;
+        for (const velmo::ScriptKind kind : {velmo::ScriptKind::Ai, velmo::ScriptKind::Level}) {
+            const velmo::ScriptModel& model = workspace.Model(kind);
+            held.words += model.words.size();
+            held.models += model.words.capacity() * sizeof(velmo::ScriptWord) +
+                           model.actions.capacity() * sizeof(velmo::ScriptAction) +
+                           model.events.capacity() * sizeof(velmo::ScriptEvent) +
+                           model.blocks.capacity() * sizeof(velmo::ScriptBlock) +
+                           model.segments.capacity() * sizeof(velmo::ScriptSegment);
+        }
+    }
+    return held;
+}
+
 std::size_t IndexBytes(const std::string& map) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = HeapBytes();
     const velmo::EntityIndex index = velmo::EntityIndex::Build(map);
-    return mallinfo2().uordblks - before;
+    return HeapBytes() - before;
 }
 
 } // namespace
@@ -189,10 +236,44 @@ int main() {
         times.push_back(Ms(Clock::now() - sent));
     }
     const auto [rss, peak] = server.Memory();
+
+    // Requests at places of the middle of the AI script, each answered
+    // before the next is sent: on an action's word (hover: nothing there
+    // but the sources' look), at the start of a trigger's NAME (completion:
+    // every block and the map's names of the slot; signature help).
+    const std::size_t trigger = ai.find("\t\ttrigger mover", ai.size() / 2);
+    const int requestLine = LineOf(ai, trigger);
+    int nextId = 10;
+    const auto timed = [&](const char* method, int character, std::size_t* items) {
+        std::vector<double> answers;
+        for (int run = 0; run < 30; ++run) {
+            const int id = nextId++;
+            const Clock::time_point sent = Clock::now();
+            server.Send({{"jsonrpc", "2.0"},
+                         {"id", id},
+                         {"method", method},
+                         {"params",
+                          {{"textDocument", {{"uri", aiUri}}},
+                           {"position", {{"line", requestLine}, {"character", character}}}}}});
+            const Json answer =
+                server.WaitFor([&](const Json& m) { return m.contains("id") && m["id"] == id; });
+            answers.push_back(Ms(Clock::now() - sent));
+            if (items != nullptr && answer["result"].is_object())
+                *items = answer["result"]["items"].size();
+        }
+        std::sort(answers.begin(), answers.end());
+        return answers;
+    };
+    std::size_t completionItems = 0;
+    const std::vector<double> hovers = timed("textDocument/hover", 3, nullptr);
+    const std::vector<double> completions = timed("textDocument/completion", 10, &completionItems);
+    const std::vector<double> actionCompletions = timed("textDocument/completion", 2, nullptr);
+    const std::vector<double> signatures = timed("textDocument/signatureHelp", 10, nullptr);
+
     server.Send({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "shutdown"}});
     server.WaitFor([](const Json& m) { return m.contains("id") && m["id"] == 3; });
     server.Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
-    std::filesystem::remove_all(folder);
+    const std::string generatedMapPath = (folder / "level.map").string();
 
     // What the check alone takes in this process, for the share of it.
     const velmo::EntityIndex index = velmo::EntityIndex::Build(generated.map);
@@ -202,6 +283,10 @@ int main() {
         velmo::CheckPair(ai, level, &index);
         checks.push_back(Ms(Clock::now() - start));
     }
+
+    const WorkspaceHeld held = WorkspaceBytes(ai, level, velmo::ReadPairMap(generatedMapPath));
+    const double workspaceMb = static_cast<double>(held.total) / (1 << 20);
+    std::filesystem::remove_all(folder);
 
     const double textMb = static_cast<double>(ai.size() + level.size()) / (1 << 20);
     const double indexMb = static_cast<double>(indexBytes) / (1 << 20);
@@ -222,6 +307,22 @@ int main() {
     std::printf("  against the open texts and the index (%.2f MB): %.2f x resident, %.2f x "
                 "what opening the pair added (target: at most 3 x)\n",
                 textMb + indexMb, rss / (textMb + indexMb), (rss - startRss) / (textMb + indexMb));
+    std::printf("  of which a workspace of the pair holds, in this process: %.2f MB (texts, "
+                "models, problems and names; %.2f x the texts)\n",
+                workspaceMb, workspaceMb / textMb);
+    std::printf("    its models: %.2f MB for %zu words (%zu bytes a word)\n",
+                static_cast<double>(held.models) / (1 << 20), held.words,
+                sizeof(velmo::ScriptWord));
+    std::printf("  hover on an action's word: median %.2f ms, slowest %.2f ms (target: 5 ms)\n",
+                velmo::bench::Median(hovers), hovers.back());
+    std::printf("  completion of a trigger's NAME (%zu items): median %.2f ms, slowest %.2f ms "
+                "(target: 5 ms)\n",
+                completionItems, velmo::bench::Median(completions), completions.back());
+    std::printf("  completion of an action's name: median %.2f ms, slowest %.2f ms "
+                "(target: 5 ms)\n",
+                velmo::bench::Median(actionCompletions), actionCompletions.back());
+    std::printf("  signature help: median %.2f ms, slowest %.2f ms\n",
+                velmo::bench::Median(signatures), signatures.back());
     (void)startPeak;
     return 0;
 }
