@@ -215,26 +215,35 @@ int main() {
     server.Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "velmo/sync"}});
     server.WaitFor([](const Json& m) { return m.contains("id") && m["id"] == 2; });
 
+    // Lines typed into and removed from the middle of the AI script of `uri`,
+    // each edit one didChange, timed to both files' diagnostics.
     constexpr int kEdits = 40;
     const int line = 30000;
-    std::vector<double> times;
+    int version = 2;
+    const auto editTimes = [&](const std::string& uri, const std::string& otherUri,
+                               std::size_t& problems) {
+        std::vector<double> times;
+        for (int edit = 0; edit < kEdits; ++edit) {
+            const bool insert = edit % 2 == 0;
+            const Json range = {{"start", {{"line", line}, {"character", 0}}},
+                                {"end", {{"line", insert ? line : line + 1}, {"character", 0}}}};
+            const Clock::time_point sent = Clock::now();
+            server.Send(
+                {{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", uri}, {"version", version++}}},
+                   {"contentChanges",
+                    Json::array({{{"range", range}, {"text", insert ? "\t\twait 5\n" : ""}}})}}}});
+            problems = server.Diagnostics(uri)["params"]["diagnostics"].size();
+            problems += server.Diagnostics(otherUri)["params"]["diagnostics"].size();
+            times.push_back(Ms(Clock::now() - sent));
+        }
+        std::sort(times.begin(), times.end());
+        return times;
+    };
     std::size_t problems = 0;
-    for (int edit = 0; edit < kEdits; ++edit) {
-        const bool insert = edit % 2 == 0;
-        const Json range = {{"start", {{"line", line}, {"character", 0}}},
-                            {"end", {{"line", insert ? line : line + 1}, {"character", 0}}}};
-        const Clock::time_point sent = Clock::now();
-        server.Send(
-            {{"jsonrpc", "2.0"},
-             {"method", "textDocument/didChange"},
-             {"params",
-              {{"textDocument", {{"uri", aiUri}, {"version", edit + 2}}},
-               {"contentChanges",
-                Json::array({{{"range", range}, {"text", insert ? "\t\twait 5\n" : ""}}})}}}});
-        problems = server.Diagnostics(aiUri)["params"]["diagnostics"].size();
-        problems += server.Diagnostics(levelUri)["params"]["diagnostics"].size();
-        times.push_back(Ms(Clock::now() - sent));
-    }
+    const std::vector<double> times = editTimes(aiUri, levelUri, problems);
     const auto [rss, peak] = server.Memory();
 
     // Requests at places of the middle of the AI script, each answered
@@ -270,6 +279,26 @@ int main() {
     const std::vector<double> actionCompletions = timed("textDocument/completion", 2, nullptr);
     const std::vector<double> signatures = timed("textDocument/signatureHelp", 10, nullptr);
 
+    // The same pair where every alertentity names a door the map lacks: a
+    // warning on each, all published after every edit.
+    std::string faulty = ai;
+    for (std::size_t at = faulty.find("alertentity door"); at != std::string::npos;
+         at = faulty.find("alertentity door", at + 1))
+        faulty.replace(at + 12, 4, "gone");
+    std::ofstream(folder / "faulty.ai", std::ios::binary) << faulty;
+    std::ofstream(folder / "faulty.script", std::ios::binary) << level;
+    const std::string faultyUri = velmo::lsp::UriOfPath((folder / "faulty.ai").string());
+    const std::string faultyLevelUri = velmo::lsp::UriOfPath((folder / "faulty.script").string());
+    server.Send({{"jsonrpc", "2.0"},
+                 {"method", "workspace/didChangeConfiguration"},
+                 {"params", {{"settings", {{"map", (folder / "level.map").string()}}}}}});
+    open(faultyUri, faulty);
+    server.Diagnostics(faultyUri);
+    server.Send({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "velmo/sync"}});
+    server.WaitFor([](const Json& m) { return m.contains("id") && m["id"] == 4; });
+    std::size_t faultyProblems = 0;
+    const std::vector<double> faultyTimes = editTimes(faultyUri, faultyLevelUri, faultyProblems);
+
     server.Send({{"jsonrpc", "2.0"}, {"id", 3}, {"method", "shutdown"}});
     server.WaitFor([](const Json& m) { return m.contains("id") && m["id"] == 3; });
     server.Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
@@ -295,10 +324,12 @@ int main() {
                 textMb, generated.map.size(), indexMb, problems);
     std::printf("  both files opened to both published: %.1f ms (first level publish: %zu)\n",
                 openMs, firstLevel["params"]["diagnostics"].size());
-    std::sort(times.begin(), times.end());
     std::printf("  didChange to both files' diagnostics, %d edits: median %.2f ms, slowest "
                 "%.2f ms (target: 20 ms)\n",
                 kEdits, velmo::bench::Median(times), times.back());
+    std::printf("  the same with %zu problems published each time: median %.2f ms, slowest "
+                "%.2f ms (target: 20 ms)\n",
+                faultyProblems, velmo::bench::Median(faultyTimes), faultyTimes.back());
     std::printf("  CheckPair alone on the same texts, in this process: %.2f ms\n",
                 velmo::bench::Median(checks));
     std::printf("  server memory: %.1f MB resident after start, %.1f MB after the edits "

@@ -2,6 +2,7 @@
 
 #include "core/ScriptPair.h"
 #include "language/Names.h"
+#include "lsp/Diagnostics.h"
 #include "lsp/Text.h"
 #include "lsp/Uri.h"
 
@@ -91,8 +92,12 @@ Server::Server(Send send) : send_(std::move(send)) {
 
 Server::~Server() = default;
 
+void Server::Emit(const Json& message) {
+    send_(Serialize(message));
+}
+
 void Server::Log(int type, const std::string& text) {
-    send_(Notification("window/logMessage", Json{{"type", type}, {"message", text}}));
+    Emit(Notification("window/logMessage", Json{{"type", type}, {"message", text}}));
 }
 
 void Server::Receive(std::vector<Message> messages) {
@@ -106,8 +111,8 @@ void Server::Receive(std::vector<Message> messages) {
             return;
         if (message.kind == Message::Kind::Request && state_ == State::Running &&
             cancelled.count(IdKey(message.id))) {
-            send_(ErrorResponse(message.id, error::kRequestCancelled,
-                                message.method + " was cancelled"));
+            Emit(ErrorResponse(message.id, error::kRequestCancelled,
+                               message.method + " was cancelled"));
             continue;
         }
         Receive(std::move(message));
@@ -120,7 +125,7 @@ void Server::Receive(Message message) {
     switch (message.kind) {
     case Message::Kind::Invalid:
         Log(kError, "A message that cannot be read: " + message.errorText + ".");
-        send_(ErrorResponse(message.id, message.errorCode, message.errorText));
+        Emit(ErrorResponse(message.id, message.errorCode, message.errorText));
         return;
     case Message::Kind::Request:
         HandleRequest(message);
@@ -141,13 +146,12 @@ void Server::ReceiveBroken(const Frame& frame) {
 
 void Server::HandleRequest(const Message& message) {
     if (state_ == State::Starting && message.method != "initialize") {
-        send_(ErrorResponse(message.id, error::kServerNotInitialized,
-                            message.method + " before initialize"));
+        Emit(ErrorResponse(message.id, error::kServerNotInitialized,
+                           message.method + " before initialize"));
         return;
     }
     if (state_ == State::ShutDown) {
-        send_(
-            ErrorResponse(message.id, error::kInvalidRequest, message.method + " after shutdown"));
+        Emit(ErrorResponse(message.id, error::kInvalidRequest, message.method + " after shutdown"));
         return;
     }
     // A request answers the text as the edits before it left it, and their
@@ -155,21 +159,21 @@ void Server::HandleRequest(const Message& message) {
     Publish();
     const auto handler = requests_.find(message.method);
     if (handler == requests_.end()) {
-        send_(ErrorResponse(message.id, error::kMethodNotFound, "no method " + message.method));
+        Emit(ErrorResponse(message.id, error::kMethodNotFound, "no method " + message.method));
         return;
     }
     try {
-        send_(Response(message.id, (this->*handler->second)(message.params)));
+        Emit(Response(message.id, (this->*handler->second)(message.params)));
     } catch (const RpcError& failure) {
-        send_(ErrorResponse(message.id, failure.code(), failure.what()));
+        Emit(ErrorResponse(message.id, failure.code(), failure.what()));
     } catch (const Json::exception& failure) {
-        send_(ErrorResponse(message.id, error::kInvalidParams,
-                            message.method + ": " + failure.what()));
+        Emit(ErrorResponse(message.id, error::kInvalidParams,
+                           message.method + ": " + failure.what()));
     } catch (const std::bad_alloc&) {
-        send_(ErrorResponse(message.id, error::kInternalError, message.method + ": out of memory"));
+        Emit(ErrorResponse(message.id, error::kInternalError, message.method + ": out of memory"));
     } catch (const std::exception& failure) {
-        send_(ErrorResponse(message.id, error::kInternalError,
-                            message.method + ": " + failure.what()));
+        Emit(ErrorResponse(message.id, error::kInternalError,
+                           message.method + ": " + failure.what()));
     }
 }
 
@@ -252,7 +256,7 @@ void Server::Initialized(const Json&) {
     if (!clientWatches_)
         return;
     const Json watcher = {{"globPattern", "**/*.{ai,script,map}"}};
-    send_(Request(
+    Emit(Request(
         "velmo-" + std::to_string(nextRequestId_++), "client/registerCapability",
         Json{{"registrations",
               Json::array({{{"id", kWatchRegistration},
@@ -528,60 +532,13 @@ bool Server::HasWork() const {
 }
 
 void Server::ClearDiagnostics(const std::string& uri) {
-    send_(Notification("textDocument/publishDiagnostics",
-                       Json{{"uri", uri}, {"diagnostics", Json::array()}}));
+    Emit(Notification("textDocument/publishDiagnostics",
+                      Json{{"uri", uri}, {"diagnostics", Json::array()}}));
 }
 
 void Server::PublishPair(ServedPair& pair) {
-    Json diagnostics[2] = {Json::array(), Json::array()};
-    Workspace& workspace = pair.Work();
-    const PairMap* map = workspace.Map();
-    for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
-        for (const ScriptProblem& problem : workspace.Problems(file)) {
-            const LineIndex& lines = pair.Lines(problem.file);
-            Json diagnostic = {
-                {"range",
-                 {{"start", WritePosition(lines.PositionOf(problem.offset))},
-                  {"end", WritePosition(lines.PositionOf(problem.offset + problem.length))}}},
-                {"severity", problem.severity == Severity::Error ? 1 : 2},
-                {"source", "velmo"},
-                {"code", std::string(problem.Code())},
-                {"message", BytesToClient(problem.message)},
-            };
-            // The places it relates to, in the pair or in its map.
-            Json related = Json::array();
-            for (const RelatedPlace& place : problem.related) {
-                std::string uri;
-                Json range;
-                if (place.file == PlaceFile::Map) {
-                    if (map == nullptr)
-                        continue;
-                    uri = UriOfPath(map->path);
-                    const Json at = {{"line", place.line - 1}, {"character", place.column - 1}};
-                    range = {{"start", at}, {"end", at}};
-                } else {
-                    const ScriptKind kind =
-                        place.file == PlaceFile::Ai ? ScriptKind::Ai : ScriptKind::Level;
-                    uri = pair.Uri(kind);
-                    const LineIndex& placeLines = pair.Lines(kind);
-                    range = {
-                        {"start", WritePosition(placeLines.PositionOf(place.offset))},
-                        {"end", WritePosition(placeLines.PositionOf(place.offset + place.length))}};
-                }
-                related.push_back({{"location", {{"uri", uri}, {"range", range}}},
-                                   {"message", BytesToClient(place.what)}});
-            }
-            if (!related.empty())
-                diagnostic["relatedInformation"] = std::move(related);
-            diagnostics[problem.file == ScriptKind::Ai ? 0 : 1].push_back(std::move(diagnostic));
-        }
-    for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level}) {
-        Json params = {{"uri", pair.Uri(kind)},
-                       {"diagnostics", std::move(diagnostics[kind == ScriptKind::Ai ? 0 : 1])}};
-        if (const std::optional<std::int64_t> version = pair.Version(kind))
-            params["version"] = *version;
-        send_(Notification("textDocument/publishDiagnostics", std::move(params)));
-    }
+    for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level})
+        send_(PublishDiagnosticsBody(pair, kind));
 }
 
 void Server::Publish() {

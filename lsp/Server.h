@@ -17,7 +17,8 @@
 namespace velmo::lsp {
 
 // The language server's protocol, without its input and output: messages
-// come in through Receive, what it sends goes to the function it is given.
+// come in through Receive, the body of each message it sends goes to the
+// function it is given.
 //
 // It serves the script pairs of the ".ai" and ".script" documents the client
 // opens, each with its partner file and its map, publishes the problems of
@@ -25,7 +26,7 @@ namespace velmo::lsp {
 // language features' requests (Features.h) on them.
 class Server {
 public:
-    using Send = std::function<void(const Json& message)>;
+    using Send = std::function<void(const std::string& body)>;
     explicit Server(Send send);
     ~Server();
 
@@ -61,6 +62,7 @@ private:
     using RequestHandler = Json (Server::*)(const Json& params);
     using NotificationHandler = void (Server::*)(const Json& params);
 
+    void Emit(const Json& message);
     void HandleRequest(const Message& message);
     void HandleNotification(const Message& message);
     void HandleResponse(const Message& message);
