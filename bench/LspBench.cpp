@@ -109,6 +109,8 @@ public:
                 now = std::stod(line.substr(6)) / 1024;
             if (line.rfind("VmHWM:", 0) == 0)
                 peak = std::stod(line.substr(6)) / 1024;
+            if (line.rfind("RssAnon:", 0) == 0)
+                anonymous_ = std::stod(line.substr(8)) / 1024;
         }
         return {now, peak};
     }
@@ -116,6 +118,12 @@ public:
 private:
     pid_t pid_ = -1;
     int to_ = -1, from_ = -1;
+
+public:
+    // The resident memory of the heap and stacks at the last Memory(), in MB.
+    mutable double anonymous_ = 0;
+
+private:
     velmo::lsp::MessageReader reader_;
 };
 
@@ -134,7 +142,8 @@ int LineOf(const std::string& text, std::size_t offset) {
 // map: texts, models, problems and the names the checks look up.
 struct WorkspaceHeld {
     std::size_t total = 0;
-    std::size_t models = 0; // the models' words, actions, events, blocks and segments
+    std::size_t models = 0;     // the models' words, actions, events, blocks and segments
+    std::size_t modelsUsed = 0; // of which their entries take (the rest: room to grow)
     std::size_t words = 0;
 };
 
@@ -153,6 +162,11 @@ WorkspaceHeld WorkspaceBytes(const std::string& ai, const std::string& level,
         for (const velmo::ScriptKind kind : {velmo::ScriptKind::Ai, velmo::ScriptKind::Level}) {
             const velmo::ScriptModel& model = workspace.Model(kind);
             held.words += model.words.size();
+            held.modelsUsed += model.words.size() * sizeof(velmo::ScriptWord) +
+                               model.actions.size() * sizeof(velmo::ScriptAction) +
+                               model.events.size() * sizeof(velmo::ScriptEvent) +
+                               model.blocks.size() * sizeof(velmo::ScriptBlock) +
+                               model.segments.size() * sizeof(velmo::ScriptSegment);
             held.models += model.words.capacity() * sizeof(velmo::ScriptWord) +
                            model.actions.capacity() * sizeof(velmo::ScriptAction) +
                            model.events.capacity() * sizeof(velmo::ScriptEvent) +
@@ -194,6 +208,7 @@ int main() {
     server.WaitFor([](const Json& m) { return m.contains("id") && m["id"] == 1; });
     server.Send({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
     const auto [startRss, startPeak] = server.Memory();
+    const double startAnonymousMb = server.anonymous_;
 
     const auto open = [&](const std::string& uri, const std::string& text) {
         server.Send({{"jsonrpc", "2.0"},
@@ -245,6 +260,7 @@ int main() {
     std::size_t problems = 0;
     const std::vector<double> times = editTimes(aiUri, levelUri, problems);
     const auto [rss, peak] = server.Memory();
+    const double anonymousMb = server.anonymous_;
 
     // Requests at places of the middle of the AI script, each answered
     // before the next is sent: on an action's word (hover: nothing there
@@ -338,12 +354,15 @@ int main() {
     std::printf("  against the open texts and the index (%.2f MB): %.2f x resident, %.2f x "
                 "what opening the pair added (target: at most 3 x)\n",
                 textMb + indexMb, rss / (textMb + indexMb), (rss - startRss) / (textMb + indexMb));
+    std::printf("  of it the heap and stacks: %.1f MB after start, %.1f MB after the edits\n",
+                startAnonymousMb, anonymousMb);
     std::printf("  of which a workspace of the pair holds, in this process: %.2f MB (texts, "
                 "models, problems and names; %.2f x the texts)\n",
                 workspaceMb, workspaceMb / textMb);
-    std::printf("    its models: %.2f MB for %zu words (%zu bytes a word)\n",
-                static_cast<double>(held.models) / (1 << 20), held.words,
-                sizeof(velmo::ScriptWord));
+    std::printf("    its models: %.2f MB for %zu words (%zu bytes a word), of which their "
+                "entries take %.2f MB\n",
+                static_cast<double>(held.models) / (1 << 20), held.words, sizeof(velmo::ScriptWord),
+                static_cast<double>(held.modelsUsed) / (1 << 20));
     std::printf("  hover on an action's word: median %.2f ms, slowest %.2f ms (target: 5 ms)\n",
                 velmo::bench::Median(hovers), hovers.back());
     std::printf("  completion of a trigger's NAME (%zu items): median %.2f ms, slowest %.2f ms "
