@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -480,6 +481,49 @@ private slots:
         QVERIFY(Checked());
         QCOMPARE(Count(), QString("No problems"));
         QVERIFY(Problems().problems().empty());
+    }
+
+    // The window and velmo-check take the same map for a pair and find the
+    // same problems in it: the map beside the pair, or the one chosen.
+    void theWindowChecksAsTheCommandDoes() {
+        writeUnknownTarget();
+        const auto checked = [&](const QStringList& arguments) {
+            QProcess process;
+            process.setWorkingDirectory(folder_.path());
+            process.start(QStringLiteral(VELMO_CHECK_PROGRAM), arguments);
+            if (!process.waitForFinished(30000))
+                return QList<QByteArray>{"velmo-check did not finish"};
+            QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+            lines.removeAll(QByteArray());
+            return lines;
+        };
+        const auto shown = [&] {
+            QList<QByteArray> lines;
+            for (const velmo::ScriptProblem& problem : Problems().problems()) {
+                const QByteArray file =
+                    problem.file == ScriptKind::Ai ? "village.ai" : "village.script";
+                lines << file + ':' + QByteArray::number(problem.line) + ':' +
+                             QByteArray::number(problem.column) +
+                             (problem.severity == Severity::Error ? ": error: " : ": warning: ") +
+                             QByteArray::fromStdString(problem.message) + " [" +
+                             QByteArray::fromStdString(std::string(problem.Code())) + "]";
+                for (const velmo::RelatedPlace& place : problem.related)
+                    lines << (place.file == velmo::PlaceFile::Ai ? "village.ai"
+                                                                 : "village.script") +
+                                 QByteArray(":") + QByteArray::number(place.line) + ':' +
+                                 QByteArray::number(place.column) +
+                                 ": note: " + QByteArray::fromStdString(place.what);
+            }
+            return lines;
+        };
+        open("village.ai");
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(!checked({"village.ai"}).isEmpty());
+        QCOMPARE(shown(), checked({"village.ai"}));
+        // The map chosen by Open Map, as --map chooses it.
+        moveMapAway();
+        openMap("maps/village.map");
+        QCOMPARE(shown(), checked({"--map", "maps/village.map", "village.ai"}));
     }
 
     // A map that cannot be read leaves the pair with the map beside it, or
