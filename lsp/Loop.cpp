@@ -51,9 +51,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 int Serve(int input, int output) {
     std::signal(SIGPIPE, SIG_IGN);
     bool outputFailed = false;
-    Server server([&](const Json& message) {
+    Server server([&](const std::string& body) {
         if (!outputFailed)
-            outputFailed = !WriteAll(output, FrameMessage(Serialize(message)));
+            outputFailed = !WriteAll(output, FrameMessage(body));
     });
     MessageReader reader;
     FolderWatch watch;

@@ -1,9 +1,10 @@
 // velmo-lsp [--stdio]
 //
 // The language server of the AI scripts (.ai) and level scripts (.script):
-// speaks the Language Server Protocol on standard input and output, and
+// speaks the Language Server Protocol on standard input and output,
 // publishes the problems velmo-check finds in the pairs the client opens,
-// with their maps.
+// with their maps, and answers hover, signature help, completion,
+// definition, references, symbols, highlights and the rename of an event.
 
 #include "lsp/Loop.h"
 
@@ -17,8 +18,9 @@ constexpr const char* kUsage =
     "The language server of the AI scripts (.ai) and level scripts (.script): an\n"
     "editor starts it and speaks the Language Server Protocol with it on standard\n"
     "input and output. It checks each pair the editor opens, with the partner file\n"
-    "and the map beside the .ai file (or the one its settings name), and shows the\n"
-    "problems velmo-check finds.\n"
+    "and the map beside the .ai file (or the one its settings name), shows the\n"
+    "problems velmo-check finds, and answers hover, signature help, completion, go\n"
+    "to definition, references, symbols, highlights and the rename of an event.\n"
     "\n"
     "Settings (initializationOptions or workspace/didChangeConfiguration):\n"
     "  {\"map\": PATH}                              the map of every pair\n"

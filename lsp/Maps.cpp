@@ -1,17 +1,16 @@
 #include "lsp/Maps.h"
 
 #include "core/FileBytes.h"
-#include "scan/MapReading.h"
 
 namespace velmo::lsp {
 
 void MapStore::Read(LoadedMap& map) {
     map.fingerprint = TakeFingerprint(map.path);
-    map.index.reset();
+    map.map.reset();
     map.absent = false;
     map.failure.clear();
     try {
-        map.index = ReadMap(OpenFileForReading(map.path), map.path).TakeEntities();
+        map.map = ReadPairMap(map.path);
     } catch (const OpenFailure& failure) {
         map.absent = failure.absent();
         map.failure = failure.what();

@@ -1,6 +1,5 @@
 #include "lsp/ServedPair.h"
 
-#include "check/ScriptCheck.h"
 #include "core/FileBytes.h"
 #include "core/ScriptPair.h"
 #include "lsp/Uri.h"
@@ -8,46 +7,55 @@
 namespace velmo::lsp {
 
 ServedPair::ServedPair(std::string aiPath) {
+    sides_[0].kind = ScriptKind::Ai;
+    sides_[1].kind = ScriptKind::Level;
     sides_[1].path = ScriptPathOf(aiPath);
     sides_[0].path = std::move(aiPath);
+    workspace_.SetPairPath(sides_[0].path);
     for (File& file : sides_) {
         file.uri = UriOfPath(file.path);
-        ReadFromDisk(file);
+        SetText(file, ReadFromDisk(file));
     }
 }
 
-void ServedPair::ReadFromDisk(File& file) {
+std::string ServedPair::ReadFromDisk(File& file) {
     file.disk = TakeFingerprint(file.path);
     file.failure.clear();
-    file.bytes.clear();
-    if (file.disk.exists) {
-        try {
-            file.bytes = ReadFileBytes(file.path);
-        } catch (const OpenFailure& failure) {
-            if (!failure.absent())
-                file.failure = failure.what();
-        } catch (const std::exception& failure) {
+    if (!file.disk.exists)
+        return {};
+    try {
+        return ReadFileBytes(file.path);
+    } catch (const OpenFailure& failure) {
+        if (!failure.absent())
             file.failure = failure.what();
-        }
+    } catch (const std::exception& failure) {
+        file.failure = failure.what();
     }
-    file.lines = LineIndex(file.bytes);
+    return {};
 }
 
-void ServedPair::Open(ScriptKind kind, std::string uri, std::int64_t version, std::string bytes) {
+void ServedPair::SetText(File& file, std::string_view bytes) {
+    workspace_.SetText(file.kind, bytes);
+    file.lines = LineIndex(bytes);
+    stale_ = true;
+}
+
+void ServedPair::Open(ScriptKind kind, std::string uri, std::int64_t version,
+                      std::string_view bytes) {
     File& file = Side(kind);
     file.open = true;
     file.uri = std::move(uri);
     file.version = version;
-    file.bytes = std::move(bytes);
-    file.lines = LineIndex(file.bytes);
     file.failure.clear();
-    stale_ = true;
+    SetText(file, bytes);
 }
 
 void ServedPair::Close(ScriptKind kind) {
     File& file = Side(kind);
     file.open = false;
-    ReadFromDisk(file);
+    const std::string bytes = ReadFromDisk(file);
+    if (bytes != workspace_.Text(kind))
+        SetText(file, bytes);
     stale_ = true;
 }
 
@@ -58,12 +66,13 @@ std::optional<std::int64_t> ServedPair::Version(ScriptKind kind) const {
 
 void ServedPair::Change(ScriptKind kind, const Edit& edit) {
     File& file = Side(kind);
-    if (file.bytes.size() - edit.removed + edit.inserted.size() > kMaxTextBytes)
+    const std::size_t size = workspace_.Text(kind).size();
+    if (size - edit.removed + edit.inserted.size() > kMaxTextBytes)
         throw RpcError(error::kInvalidParams, "a change that makes " + file.uri + " longer than " +
                                                   std::to_string(kMaxTextBytes) +
                                                   " bytes, more than a script may hold");
-    file.bytes.replace(edit.offset, edit.removed, edit.inserted);
-    file.lines.Apply(edit, file.bytes);
+    workspace_.Edit(kind, edit.offset, edit.removed, edit.inserted);
+    file.lines.Apply(edit, workspace_.Text(kind));
     stale_ = true;
 }
 
@@ -71,29 +80,42 @@ bool ServedPair::RefreshFromDisk(ScriptKind kind) {
     File& file = Side(kind);
     if (file.open || TakeFingerprint(file.path) == file.disk)
         return false;
-    const std::string before = std::move(file.bytes);
-    ReadFromDisk(file);
-    if (file.bytes == before && file.failure.empty())
+    const std::string bytes = ReadFromDisk(file);
+    if (bytes == workspace_.Text(kind) && file.failure.empty())
         return false;
-    stale_ = true;
+    SetText(file, bytes);
     return true;
 }
 
-void ServedPair::UseMap(std::shared_ptr<const LoadedMap> map) {
-    if (map != map_)
-        stale_ = true;
+void ServedPair::UseMap(std::shared_ptr<const LoadedMap> map, bool chosen) {
+    const PairMap* given = map ? map->map.get() : nullptr;
+    if (map == map_ && given == given_ && chosen == chosen_)
+        return;
+    const std::shared_ptr<const PairMap> read = map ? map->map : nullptr;
+    if (chosen) {
+        workspace_.SetBesideMap(nullptr);
+        workspace_.ChooseMap(read);
+    } else {
+        workspace_.ChooseMap(nullptr);
+        workspace_.SetBesideMap(read);
+    }
     map_ = std::move(map);
+    given_ = given;
+    chosen_ = chosen;
+    stale_ = true;
 }
 
 void ServedPair::SetDialect(DialectSetting dialect) {
-    if (dialect != dialect_)
-        stale_ = true;
+    if (dialect == dialect_)
+        return;
     dialect_ = dialect;
+    // The workspace reads the pair in the dialect its texts tell until it
+    // takes a choice; the setting waits here for that.
+    stale_ = true;
 }
 
 void ServedPair::Check() {
-    const EntityIndex* map = map_ && map_->index ? &*map_->index : nullptr;
-    problems_ = CheckPair(sides_[0].bytes, sides_[1].bytes, map);
+    workspace_.Check();
     stale_ = false;
 }
 

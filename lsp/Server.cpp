@@ -2,6 +2,7 @@
 
 #include "core/ScriptPair.h"
 #include "language/Names.h"
+#include "lsp/Diagnostics.h"
 #include "lsp/Text.h"
 #include "lsp/Uri.h"
 
@@ -66,6 +67,16 @@ Server::Server(Send send) : send_(std::move(send)) {
     requests_ = {
         {"initialize", &Server::Initialize},
         {"shutdown", &Server::Shutdown},
+        {"textDocument/hover", &Server::Hover},
+        {"textDocument/signatureHelp", &Server::SignatureHelp},
+        {"textDocument/completion", &Server::Completion},
+        {"textDocument/definition", &Server::Definition},
+        {"textDocument/references", &Server::References},
+        {"textDocument/documentHighlight", &Server::DocumentHighlight},
+        {"textDocument/documentSymbol", &Server::DocumentSymbol},
+        {"workspace/symbol", &Server::WorkspaceSymbol},
+        {"textDocument/prepareRename", &Server::PrepareRename},
+        {"textDocument/rename", &Server::Rename},
     };
     notifications_ = {
         {"initialized", &Server::Initialized},
@@ -81,8 +92,12 @@ Server::Server(Send send) : send_(std::move(send)) {
 
 Server::~Server() = default;
 
+void Server::Emit(const Json& message) {
+    send_(Serialize(message));
+}
+
 void Server::Log(int type, const std::string& text) {
-    send_(Notification("window/logMessage", Json{{"type", type}, {"message", text}}));
+    Emit(Notification("window/logMessage", Json{{"type", type}, {"message", text}}));
 }
 
 void Server::Receive(std::vector<Message> messages) {
@@ -96,8 +111,8 @@ void Server::Receive(std::vector<Message> messages) {
             return;
         if (message.kind == Message::Kind::Request && state_ == State::Running &&
             cancelled.count(IdKey(message.id))) {
-            send_(ErrorResponse(message.id, error::kRequestCancelled,
-                                message.method + " was cancelled"));
+            Emit(ErrorResponse(message.id, error::kRequestCancelled,
+                               message.method + " was cancelled"));
             continue;
         }
         Receive(std::move(message));
@@ -110,7 +125,7 @@ void Server::Receive(Message message) {
     switch (message.kind) {
     case Message::Kind::Invalid:
         Log(kError, "A message that cannot be read: " + message.errorText + ".");
-        send_(ErrorResponse(message.id, message.errorCode, message.errorText));
+        Emit(ErrorResponse(message.id, message.errorCode, message.errorText));
         return;
     case Message::Kind::Request:
         HandleRequest(message);
@@ -131,13 +146,12 @@ void Server::ReceiveBroken(const Frame& frame) {
 
 void Server::HandleRequest(const Message& message) {
     if (state_ == State::Starting && message.method != "initialize") {
-        send_(ErrorResponse(message.id, error::kServerNotInitialized,
-                            message.method + " before initialize"));
+        Emit(ErrorResponse(message.id, error::kServerNotInitialized,
+                           message.method + " before initialize"));
         return;
     }
     if (state_ == State::ShutDown) {
-        send_(
-            ErrorResponse(message.id, error::kInvalidRequest, message.method + " after shutdown"));
+        Emit(ErrorResponse(message.id, error::kInvalidRequest, message.method + " after shutdown"));
         return;
     }
     // A request answers the text as the edits before it left it, and their
@@ -145,21 +159,21 @@ void Server::HandleRequest(const Message& message) {
     Publish();
     const auto handler = requests_.find(message.method);
     if (handler == requests_.end()) {
-        send_(ErrorResponse(message.id, error::kMethodNotFound, "no method " + message.method));
+        Emit(ErrorResponse(message.id, error::kMethodNotFound, "no method " + message.method));
         return;
     }
     try {
-        send_(Response(message.id, (this->*handler->second)(message.params)));
+        Emit(Response(message.id, (this->*handler->second)(message.params)));
     } catch (const RpcError& failure) {
-        send_(ErrorResponse(message.id, failure.code(), failure.what()));
+        Emit(ErrorResponse(message.id, failure.code(), failure.what()));
     } catch (const Json::exception& failure) {
-        send_(ErrorResponse(message.id, error::kInvalidParams,
-                            message.method + ": " + failure.what()));
+        Emit(ErrorResponse(message.id, error::kInvalidParams,
+                           message.method + ": " + failure.what()));
     } catch (const std::bad_alloc&) {
-        send_(ErrorResponse(message.id, error::kInternalError, message.method + ": out of memory"));
+        Emit(ErrorResponse(message.id, error::kInternalError, message.method + ": out of memory"));
     } catch (const std::exception& failure) {
-        send_(ErrorResponse(message.id, error::kInternalError,
-                            message.method + ": " + failure.what()));
+        Emit(ErrorResponse(message.id, error::kInternalError,
+                           message.method + ": " + failure.what()));
     }
 }
 
@@ -204,6 +218,12 @@ Json Server::Capabilities() const {
     for (const auto& [method, capability] : kFeatures)
         if (requests_.count(method))
             capabilities[capability] = true;
+    // A space typed after an action's word or an argument asks what goes
+    // next; a rename is asked first where it can be.
+    capabilities["signatureHelpProvider"] = {{"triggerCharacters", {" "}},
+                                             {"retriggerCharacters", {" "}}};
+    capabilities["completionProvider"] = {{"triggerCharacters", {" "}}, {"resolveProvider", false}};
+    capabilities["renameProvider"] = {{"prepareProvider", true}};
     return capabilities;
 }
 
@@ -225,6 +245,7 @@ Json Server::Initialize(const Json& params) {
     const Json& watched =
         Field(Field(Field(params, "capabilities"), "workspace"), "didChangeWatchedFiles");
     clientWatches_ = Field(watched, "dynamicRegistration") == true;
+    features_.SetAbilities(ClientAbilities::Read(Field(params, "capabilities")));
     state_ = State::Running;
     ApplySettings(Field(params, "initializationOptions"));
     return Json{{"capabilities", Capabilities()},
@@ -235,7 +256,7 @@ void Server::Initialized(const Json&) {
     if (!clientWatches_)
         return;
     const Json watcher = {{"globPattern", "**/*.{ai,script,map}"}};
-    send_(Request(
+    Emit(Request(
         "velmo-" + std::to_string(nextRequestId_++), "client/registerCapability",
         Json{{"registrations",
               Json::array({{{"id", kWatchRegistration},
@@ -258,7 +279,7 @@ void Server::InputEnded() {
     exitCode_ = state_ == State::ShutDown ? 0 : 1;
 }
 
-std::optional<Server::Place> Server::OpenDocument(const Json& textDocument) {
+std::optional<Server::Document> Server::OpenDocument(const Json& textDocument) {
     const std::string& uri = StringField(textDocument, "uri", "the text document");
     const auto document = documents_.find(uri);
     if (document != documents_.end())
@@ -269,7 +290,7 @@ std::optional<Server::Place> Server::OpenDocument(const Json& textDocument) {
 }
 
 std::string Server::MapPathOf(const ServedPair& pair) const {
-    return mapPath_ ? *mapPath_ : ReplaceExtension(pair.Path(ScriptKind::Ai), ".map");
+    return mapPath_ ? *mapPath_ : pair.BesideMapPath();
 }
 
 void Server::ReportMapFailure(const LoadedMap& map) {
@@ -285,12 +306,11 @@ void Server::ReportReadFailures(const ServedPair& pair) {
 
 void Server::ChooseMap(ServedPair& pair) {
     const std::string path = MapPathOf(pair);
-    if (pair.Map() && pair.Map()->path == path)
-        return;
     const bool held = maps_.Holds(path);
-    pair.UseMap(maps_.Get(path));
+    const std::shared_ptr<const LoadedMap> map = maps_.Get(path);
+    pair.UseMap(map, mapPath_.has_value());
     if (!held)
-        ReportMapFailure(*pair.Map());
+        ReportMapFailure(*map);
 }
 
 ServedPair& Server::PairOf(const std::string& aiPath) {
@@ -350,7 +370,7 @@ void Server::DidOpen(const Json& params) {
 }
 
 void Server::DidChange(const Json& params) {
-    const std::optional<Place> place = OpenDocument(Field(params, "textDocument"));
+    const std::optional<Document> place = OpenDocument(Field(params, "textDocument"));
     if (!place)
         return;
     const Json& changes = Field(params, "contentChanges");
@@ -399,7 +419,7 @@ void Server::DidClose(const Json& params) {
 }
 
 void Server::DidSave(const Json& params) {
-    const std::optional<Place> place = OpenDocument(Field(params, "textDocument"));
+    const std::optional<Document> place = OpenDocument(Field(params, "textDocument"));
     const Json& text = Field(params, "text");
     if (!place || !text.is_string())
         return;
@@ -474,14 +494,12 @@ void Server::DidChangeWatchedFiles(const Json& params) {
 void Server::FileChanged(const std::string& changed) {
     const std::string path = Normal(changed);
     if (maps_.Refresh(path)) {
+        // The map read anew goes to every pair that uses it.
+        const std::shared_ptr<const LoadedMap> map = maps_.Get(path);
         for (auto& [key, pair] : pairs_)
-            if (pair->Map() && pair->Map()->path == path)
-                pair->MarkStale();
-        for (auto& [key, pair] : pairs_)
-            if (pair->Map() && pair->Map()->path == path) {
-                ReportMapFailure(*pair->Map());
-                break;
-            }
+            if (pair->Map() == map.get())
+                pair->UseMap(map, pair->MapChosen());
+        ReportMapFailure(*map);
     }
     for (auto& [key, pair] : pairs_)
         for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level})
@@ -514,57 +532,13 @@ bool Server::HasWork() const {
 }
 
 void Server::ClearDiagnostics(const std::string& uri) {
-    send_(Notification("textDocument/publishDiagnostics",
-                       Json{{"uri", uri}, {"diagnostics", Json::array()}}));
+    Emit(Notification("textDocument/publishDiagnostics",
+                      Json{{"uri", uri}, {"diagnostics", Json::array()}}));
 }
 
 void Server::PublishPair(ServedPair& pair) {
-    Json diagnostics[2] = {Json::array(), Json::array()};
-    for (const ScriptProblem& problem : pair.Problems()) {
-        const LineIndex& lines = pair.Lines(problem.file);
-        Json diagnostic = {
-            {"range",
-             {{"start", WritePosition(lines.PositionOf(problem.offset))},
-              {"end", WritePosition(lines.PositionOf(problem.offset + problem.length))}}},
-            {"severity", problem.severity == Severity::Error ? 1 : 2},
-            {"source", "velmo"},
-            {"code", std::string(problem.Code())},
-            {"message", BytesToClient(problem.message)},
-        };
-        // The places it relates to, in the pair or in its map.
-        Json related = Json::array();
-        for (const RelatedPlace& place : problem.related) {
-            std::string uri;
-            Json range;
-            if (place.file == PlaceFile::Map) {
-                if (pair.Map() == nullptr)
-                    continue;
-                uri = UriOfPath(pair.Map()->path);
-                const Json at = {{"line", place.line - 1}, {"character", place.column - 1}};
-                range = {{"start", at}, {"end", at}};
-            } else {
-                const ScriptKind kind =
-                    place.file == PlaceFile::Ai ? ScriptKind::Ai : ScriptKind::Level;
-                uri = pair.Uri(kind);
-                const LineIndex& placeLines = pair.Lines(kind);
-                range = {
-                    {"start", WritePosition(placeLines.PositionOf(place.offset))},
-                    {"end", WritePosition(placeLines.PositionOf(place.offset + place.length))}};
-            }
-            related.push_back({{"location", {{"uri", uri}, {"range", range}}},
-                               {"message", BytesToClient(place.what)}});
-        }
-        if (!related.empty())
-            diagnostic["relatedInformation"] = std::move(related);
-        diagnostics[problem.file == ScriptKind::Ai ? 0 : 1].push_back(std::move(diagnostic));
-    }
-    for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level}) {
-        Json params = {{"uri", pair.Uri(kind)},
-                       {"diagnostics", std::move(diagnostics[kind == ScriptKind::Ai ? 0 : 1])}};
-        if (const std::optional<std::int64_t> version = pair.Version(kind))
-            params["version"] = *version;
-        send_(Notification("textDocument/publishDiagnostics", std::move(params)));
-    }
+    for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level})
+        send_(PublishDiagnosticsBody(pair, kind));
 }
 
 void Server::Publish() {
@@ -580,6 +554,84 @@ void Server::Publish() {
                 "The check of " + pair->Path(ScriptKind::Ai) + " failed: " + failure.what() + ".");
         }
     }
+}
+
+// ---------------------------------------------------------------- features
+
+std::optional<DocumentPlace> Server::Locate(const Json& params) {
+    const std::optional<Document> document = OpenDocument(Field(params, "textDocument"));
+    if (!document)
+        return std::nullopt;
+    const std::optional<ClientPosition> position = ReadPosition(Field(params, "position"));
+    if (!position)
+        throw RpcError(error::kInvalidParams, "a position that is not one");
+    ServedPair& pair = *document->pair;
+    const LineIndex& lines = pair.Lines(document->kind);
+    if (position->line >= lines.LineCount())
+        return std::nullopt;
+    return DocumentPlace{pair, document->kind,
+                         lines.OffsetOf(*position, pair.Bytes(document->kind))};
+}
+
+Json Server::Hover(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.Hover(*place) : Json();
+}
+
+Json Server::SignatureHelp(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.SignatureHelp(*place) : Json();
+}
+
+Json Server::Completion(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.Completion(*place, Field(params, "context")) : Json();
+}
+
+Json Server::Definition(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.Definition(*place) : Json();
+}
+
+Json Server::References(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    const Json& declaration = Field(Field(params, "context"), "includeDeclaration");
+    return place ? features_.References(*place, declaration != false) : Json();
+}
+
+Json Server::DocumentHighlight(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.DocumentHighlight(*place) : Json();
+}
+
+Json Server::DocumentSymbol(const Json& params) {
+    const std::optional<Document> document = OpenDocument(Field(params, "textDocument"));
+    return document ? features_.DocumentSymbols(*document->pair, document->kind) : Json();
+}
+
+Json Server::WorkspaceSymbol(const Json& params) {
+    const Json& query = Field(params, "query");
+    if (!query.is_string())
+        throw RpcError(error::kInvalidParams, "workspace/symbol without its query");
+    std::vector<ServedPair*> pairs;
+    for (const auto& [key, pair] : pairs_)
+        pairs.push_back(pair.get());
+    return features_.WorkspaceSymbols(pairs, query.get_ref<const std::string&>());
+}
+
+Json Server::PrepareRename(const Json& params) {
+    const std::optional<DocumentPlace> place = Locate(params);
+    return place ? features_.PrepareRename(*place) : Json();
+}
+
+Json Server::Rename(const Json& params) {
+    const Json& newName = Field(params, "newName");
+    if (!newName.is_string())
+        throw RpcError(error::kInvalidParams, "a rename without its newName");
+    const std::optional<DocumentPlace> place = Locate(params);
+    if (!place)
+        throw RpcError(kRequestFailed, "a rename outside the served documents");
+    return features_.Rename(*place, newName.get_ref<const std::string&>());
 }
 
 } // namespace velmo::lsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lsp/Features.h"
 #include "lsp/Framing.h"
 #include "lsp/Maps.h"
 #include "lsp/Message.h"
@@ -16,14 +17,16 @@
 namespace velmo::lsp {
 
 // The language server's protocol, without its input and output: messages
-// come in through Receive, what it sends goes to the function it is given.
+// come in through Receive, the body of each message it sends goes to the
+// function it is given.
 //
 // It serves the script pairs of the ".ai" and ".script" documents the client
-// opens, each with its partner file and its map, and publishes the problems
-// of both files of a pair after every change of either.
+// opens, each with its partner file and its map, publishes the problems of
+// both files of a pair after every change of either, and answers the
+// language features' requests (Features.h) on them.
 class Server {
 public:
-    using Send = std::function<void(const Json& message)>;
+    using Send = std::function<void(const std::string& body)>;
     explicit Server(Send send);
     ~Server();
 
@@ -59,6 +62,7 @@ private:
     using RequestHandler = Json (Server::*)(const Json& params);
     using NotificationHandler = void (Server::*)(const Json& params);
 
+    void Emit(const Json& message);
     void HandleRequest(const Message& message);
     void HandleNotification(const Message& message);
     void HandleResponse(const Message& message);
@@ -75,13 +79,29 @@ private:
     void DidChangeWatchedFiles(const Json& params);
     Json Capabilities() const;
 
+    Json Hover(const Json& params);
+    Json SignatureHelp(const Json& params);
+    Json Completion(const Json& params);
+    Json Definition(const Json& params);
+    Json References(const Json& params);
+    Json DocumentHighlight(const Json& params);
+    Json DocumentSymbol(const Json& params);
+    Json WorkspaceSymbol(const Json& params);
+    Json PrepareRename(const Json& params);
+    Json Rename(const Json& params);
+
     // The document `uri` names, or nothing (logged) when the server does not
     // serve it.
-    struct Place {
+    struct Document {
         ServedPair* pair = nullptr;
         ScriptKind kind = ScriptKind::Ai;
     };
-    std::optional<Place> OpenDocument(const Json& textDocument);
+    std::optional<Document> OpenDocument(const Json& textDocument);
+    // The place a request's textDocument and position name; nothing for a
+    // document not served or a line past the document's last (a character
+    // past its line's end stands for the line's end, as the protocol says).
+    // Throws RpcError for a position that is not one.
+    std::optional<DocumentPlace> Locate(const Json& params);
     ServedPair& PairOf(const std::string& aiPath);
     void ChooseMap(ServedPair& pair);
     std::string MapPathOf(const ServedPair& pair) const;
@@ -105,10 +125,11 @@ private:
     bool clientWatches_ = false; // the client watches files for the server
     std::int64_t nextRequestId_ = 1;
 
+    Features features_;
     MapStore maps_;
     // Pairs by the normalised path of their ".ai" file; documents by URI.
     std::map<std::string, std::unique_ptr<ServedPair>> pairs_;
-    std::map<std::string, Place> documents_;
+    std::map<std::string, Document> documents_;
     // Documents the client opened that the server does not serve: their
     // changes and closing pass in silence.
     std::set<std::string> ignored_;

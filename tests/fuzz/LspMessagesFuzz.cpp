@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         messages.push_back(std::move(message));
     }
 
-    velmo::lsp::Server server([&](const velmo::lsp::Json& sent) {
-        const std::string body = velmo::lsp::Serialize(sent);
+    velmo::lsp::Server server([&](const std::string& body) {
         const velmo::lsp::Message back = velmo::lsp::ReadMessage(body);
         FUZZ_CHECK(back.kind != velmo::lsp::Message::Kind::Invalid);
         if (back.kind == velmo::lsp::Message::Kind::Response)

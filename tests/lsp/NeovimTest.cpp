@@ -1,6 +1,8 @@
 // velmo-lsp through a real editor's own language client: Neovim, headless,
-// opens a pair with its map, edits both files and changes the map, and the
-// diagnostics it holds after each step are velmo-check's for the same texts.
+// opens a pair with its map, asks hover, definition and completion, edits
+// both files, changes the map and renames an event with its own rename, and
+// the diagnostics it holds after each step are velmo-check's for the same
+// texts.
 
 #include "lsp/Message.h"
 #include "lsp/Text.h"
@@ -70,7 +72,7 @@ private slots:
         QVERIFY2(written != "<missing>", said.constData());
         results_ = Json::parse(written.toStdString());
         QVERIFY2(results_["errors"].empty(), results_["errors"].dump().c_str());
-        QCOMPARE(results_["stages"].size(), std::size_t(5));
+        QCOMPARE(results_["stages"].size(), std::size_t(6));
     }
 
     void diagnosticsFollowEveryStep_data() {
@@ -82,6 +84,7 @@ private slots:
         QTest::newRow("AI script edited")    << 2 << QByteArrayList{"no event 'trigger alarm'"};
         QTest::newRow("block left open")     << 3 << QByteArrayList{"error:", "caf\xe9"};
         QTest::newRow("map changed on disk") << 4 << QByteArrayList{"church_gate"};
+        QTest::newRow("event renamed")       << 5 << QByteArrayList{"no event 'trigger alarm'"};
         // clang-format on
     }
     void diagnosticsFollowEveryStep() {
@@ -124,6 +127,38 @@ private slots:
         QCOMPARE(Sorted(published), checked);
         for (const QByteArray& text : shows)
             QVERIFY2(checked.join('\n').contains(text), checked.join('\n').constData());
+    }
+
+    // The rename reached both files through the client's own edit.
+    void renameAppliedByTheClient() {
+        const Json& files = results_["stages"][5]["files"];
+        QVERIFY2(QByteArray::fromStdString(files[0]["text"]).contains("\n\ttrigger alert\n"),
+                 files[0]["text"].get<std::string>().c_str());
+        QVERIFY(QByteArray::fromStdString(files[1]["text"]).contains("trigger kessler alert\n"));
+        QVERIFY(QByteArray::fromStdString(files[0]["text"]).contains("trigger kessler alarm\n"));
+    }
+
+    // What the client got at the places it asked about.
+    void answers() {
+        const Json& answers = results_["answers"];
+        const auto location = [](const Json& answer) {
+            const Json& first = answer.is_array() ? answer[0] : answer;
+            return QFileInfo(QString::fromStdString(first["uri"])).fileName() + ':' +
+                   QString::number(first["range"]["start"]["line"].get<int>() + 1);
+        };
+        QCOMPARE(location(answers["definition of an event"]), "village.ai:63");
+        QCOMPARE(location(answers["definition of a map entity"]), "village.map:65");
+        QStringList labels;
+        for (const Json& item : answers["completion of a trigger name"]["items"]) {
+            labels << QString::fromStdString(item["label"]);
+            QVERIFY(item.contains("textEdit"));
+        }
+        QVERIFY2(labels.contains("kessler") && labels.contains("church_bell"),
+                 qPrintable(labels.join(',')));
+        QVERIFY(answers["hover without a problem"].is_null());
+        const QString hover =
+            QString::fromStdString(answers["hover on a problem"]["contents"]["value"]);
+        QVERIFY2(hover.contains("no event") && hover.contains("alarms"), qPrintable(hover));
     }
 
     void serverEndsAsAsked() { QCOMPARE(results_["exit_code"], 0); }

@@ -70,6 +70,109 @@ QList<QByteArray> AsCheckerLines(const Json& diagnostics, const QString& name) {
     return lines;
 }
 
+// A range in 1-based lines and columns: "L:C-L:C".
+QByteArray RangeText(const Json& range) {
+    const auto at = [](const Json& position) {
+        return QByteArray::number(position["line"].get<int>() + 1) + ':' +
+               QByteArray::number(position["character"].get<int>() + 1);
+    };
+    return at(range["start"]) + '-' + at(range["end"]);
+}
+
+QByteArray FileName(const Json& uri) {
+    return QFileInfo(QUrl(QString::fromStdString(uri.get<std::string>())).path())
+        .fileName()
+        .toUtf8();
+}
+
+QByteArray Text(const Json& text) {
+    return QByteArray::fromStdString(velmo::lsp::BytesFromClient(text.get<std::string>()));
+}
+
+// An answer of a feature in a line of text: locations as "NAME:RANGE", a
+// hover as its text, completion as its first labels and count, signature
+// help as its label and active parameter, highlights as "RANGE/KIND", a
+// rename as each file's edits, symbols as names with their children.
+QByteArray Render(const std::string& method, const Json& result) {
+    if (result.is_null())
+        return "null";
+    QByteArrayList parts;
+    if (method == "textDocument/hover")
+        return Text(result["contents"]["value"]) + " @" + RangeText(result["range"]);
+    if (method == "textDocument/completion") {
+        const Json& items = result.is_array() ? result : result["items"];
+        for (std::size_t i = 0; i < items.size() && i < 4; ++i)
+            parts << Text(items[i]["label"]);
+        return parts.join(',') + " (" + QByteArray::number(int(items.size())) + ")";
+    }
+    if (method == "textDocument/signatureHelp") {
+        const Json& signature = result["signatures"][0];
+        QByteArray text = Text(signature["label"]);
+        if (result.contains("activeParameter")) {
+            const Json& label =
+                signature["parameters"][result["activeParameter"].get<int>()]["label"];
+            text += " [" +
+                    (label.is_array()
+                         ? text.mid(label[0].get<int>(), label[1].get<int>() - label[0].get<int>())
+                         : Text(label)) +
+                    "]";
+        }
+        return text;
+    }
+    if (method == "textDocument/prepareRename")
+        return RangeText(result["range"]) + ' ' + Text(result["placeholder"]);
+    if (method == "textDocument/rename") {
+        for (const auto& [uri, edits] : result["changes"].items())
+            for (const Json& edit : edits)
+                parts << FileName(uri) + ':' + RangeText(edit["range"]) + '=' +
+                             Text(edit["newText"]);
+        std::sort(parts.begin(), parts.end());
+        return parts.join(' ');
+    }
+    if (method == "textDocument/documentSymbol") {
+        for (const Json& symbol : result) {
+            QByteArray text = Text(symbol["name"]);
+            QByteArrayList children;
+            for (const Json& child : symbol.value("children", Json::array()))
+                children << Text(child["name"]);
+            if (!children.isEmpty())
+                text += '{' + children.join(',') + '}';
+            parts << text;
+        }
+        return parts.join(' ');
+    }
+    if (method == "workspace/symbol") {
+        for (const Json& symbol : result)
+            parts << Text(symbol.value("containerName", "")) + '/' + Text(symbol["name"]) + '@' +
+                         FileName(symbol["location"]["uri"]) + ':' +
+                         RangeText(symbol["location"]["range"]);
+        return parts.join(' ');
+    }
+    const Json list = result.is_array() ? result : Json::array({result});
+    for (const Json& entry : list) {
+        if (entry.contains("uri"))
+            parts << FileName(entry["uri"]) + ':' + RangeText(entry["range"]);
+        else
+            parts << RangeText(entry["range"]) + '/' +
+                         (entry["kind"] == 3   ? "write"
+                          : entry["kind"] == 2 ? "read"
+                                               : "text");
+    }
+    return parts.join(' ');
+}
+
+// The capabilities of a client that takes the richer forms: markdown,
+// parameters by their offsets, symbols as a tree.
+const Json kRichClient = {
+    {"textDocument",
+     {{"hover", {{"contentFormat", {"markdown", "plaintext"}}}},
+      {"completion", {{"completionItem", {{"documentationFormat", {"markdown"}}}}}},
+      {"signatureHelp",
+       {{"signatureInformation",
+         {{"documentationFormat", {"markdown"}},
+          {"parameterInformation", {{"labelOffsetSupport", true}}}}}}},
+      {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}};
+
 // The rows of hostileStreams: what is sent, the error answered, what is logged.
 void HostileRows() {
     QTest::addColumn<QByteArray>("input");
@@ -158,7 +261,18 @@ private slots:
         QCOMPARE(capabilities["textDocumentSync"]["change"], 2);
         QCOMPARE(capabilities["textDocumentSync"]["openClose"], true);
         QCOMPARE(capabilities["positionEncoding"], "utf-16");
-        QVERIFY(!capabilities.contains("hoverProvider"));
+        // Exactly the features it serves, a space asking for what goes next.
+        QStringList announced;
+        for (const auto& [name, value] : capabilities.items())
+            announced << QString::fromStdString(name);
+        QCOMPARE(announced, QStringList({"completionProvider", "definitionProvider",
+                                         "documentHighlightProvider", "documentSymbolProvider",
+                                         "hoverProvider", "positionEncoding", "referencesProvider",
+                                         "renameProvider", "signatureHelpProvider",
+                                         "textDocumentSync", "workspaceSymbolProvider"}));
+        QCOMPARE(capabilities["completionProvider"]["triggerCharacters"], Json::array({" "}));
+        QCOMPARE(capabilities["signatureHelpProvider"]["triggerCharacters"], Json::array({" "}));
+        QCOMPARE(capabilities["renameProvider"]["prepareProvider"], true);
         QCOMPARE(init["result"]["serverInfo"]["name"], "velmo-lsp");
         QCOMPARE(session.Ask("initialize", {{"capabilities", Json::object()}})["error"]["code"],
                  -32600);
@@ -238,6 +352,292 @@ private slots:
             velmo::lsp::FrameMessage(
                 R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":7}})")));
         QCOMPARE(session.Answer(7)["error"]["code"], -32800);
+    }
+
+    // Each feature at chosen places of the village pair with its map.
+    void features_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("line"); // from 0, as the protocol counts
+        QTest::addColumn<int>("character");
+        QTest::addColumn<QByteArray>("params"); // more params, as JSON
+        QTest::addColumn<QByteArray>("answer"); // Render's line
+        // clang-format off
+        QTest::newRow("definition: a trigger's block, to its event")
+            << "village.ai" << "textDocument/definition" << 27 << 12 << QByteArray()
+            << QByteArray("village.ai:63:2-63:15");
+        QTest::newRow("definition: a trigger's event")
+            << "village.ai" << "textDocument/definition" << 27 << 20 << QByteArray()
+            << QByteArray("village.ai:63:2-63:15");
+        QTest::newRow("definition: into the other file")
+            << "village.ai" << "textDocument/definition" << 34 << 12 << QByteArray()
+            << QByteArray("village.script:23:2-23:20");
+        QTest::newRow("definition: an entity of the map, at its line")
+            << "village.ai" << "textDocument/definition" << 28 << 16 << QByteArray()
+            << QByteArray("village.map:65:1-65:2");
+        QTest::newRow("definition: none on a word that names nothing")
+            << "village.ai" << "textDocument/definition" << 35 << 3 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("definition: a character past the line's end is its end")
+            << "village.ai" << "textDocument/definition" << 27 << 400 << QByteArray()
+            << QByteArray("village.ai:63:2-63:15");
+        QTest::newRow("references: an event, its header and both files' triggers")
+            << "village.ai" << "textDocument/references" << 62 << 10
+            << QByteArray(R"({"context":{"includeDeclaration":true}})")
+            << QByteArray("village.ai:28:19-28:24 village.ai:63:10-63:15 village.script:48:19-48:24");
+        QTest::newRow("references: without the declaration")
+            << "village.ai" << "textDocument/references" << 27 << 19
+            << QByteArray(R"({"context":{"includeDeclaration":false}})")
+            << QByteArray("village.ai:28:19-28:24 village.script:48:19-48:24");
+        QTest::newRow("references: a block from an argument")
+            << "village.script" << "textDocument/references" << 47 << 11
+            << QByteArray(R"({"context":{"includeDeclaration":true}})")
+            << QByteArray("village.ai:28:11-28:18 village.ai:47:1-47:8 village.script:48:11-48:18");
+        QTest::newRow("highlight: the event's uses in this document")
+            << "village.ai" << "textDocument/documentHighlight" << 62 << 10 << QByteArray()
+            << QByteArray("28:19-28:24/read 63:10-63:15/write");
+        QTest::newRow("hover: nothing to say")
+            << "village.ai" << "textDocument/hover" << 27 << 4 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("hover: a line past the document")
+            << "village.ai" << "textDocument/hover" << 500 << 0 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("signature: the active parameter")
+            << "village.ai" << "textDocument/signatureHelp" << 27 << 18 << QByteArray()
+            << QByteArray("trigger <name> <eventname> [<eventname>]");
+        QTest::newRow("signature: on the action's word, none active")
+            << "village.ai" << "textDocument/signatureHelp" << 27 << 4 << QByteArray()
+            << QByteArray("trigger <name> <eventname>");
+        QTest::newRow("signature: none in a comment")
+            << "village.ai" << "textDocument/signatureHelp" << 0 << 1 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("completion: a trigger's NAME, the blocks first")
+            << "village.ai" << "textDocument/completion" << 27 << 10 << QByteArray()
+            << QByteArray("player,kessler,guard1,priest (8)");
+        QTest::newRow("completion: a trigger's event, of the block named")
+            << "village.ai" << "textDocument/completion" << 27 << 18 << QByteArray()
+            << QByteArray("alarm (1)");
+        QTest::newRow("completion: an action's name")
+            << "village.ai" << "textDocument/completion" << 11 << 2 << QByteArray()
+            << QByteArray("gotomarker,runtomarker,walktomarker,crouchtomarker (82)");
+        QTest::newRow("completion: a space where no argument goes asks nothing")
+            << "village.ai" << "textDocument/completion" << 16 << 0
+            << QByteArray(R"({"context":{"triggerKind":2,"triggerCharacter":" "}})")
+            << QByteArray(" (0)");
+        QTest::newRow("prepareRename: an event's name")
+            << "village.ai" << "textDocument/prepareRename" << 62 << 10 << QByteArray()
+            << QByteArray("63:10-63:15 alarm");
+        QTest::newRow("prepareRename: refused on a block's name")
+            << "village.ai" << "textDocument/prepareRename" << 46 << 0 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("prepareRename: refused on an action")
+            << "village.ai" << "textDocument/prepareRename" << 27 << 3 << QByteArray()
+            << QByteArray("null");
+        QTest::newRow("rename: an event with the triggers that fire it")
+            << "village.script" << "textDocument/rename" << 47 << 20
+            << QByteArray(R"({"newName":"alarm\u00e9"})")
+            << QByteArray("village.ai:28:19-28:24=alarm\xe9 village.ai:63:10-63:15=alarm\xe9 "
+                          "village.script:48:19-48:24=alarm\xe9");
+        QTest::newRow("symbols: blocks and their events")
+            << "village.script" << "textDocument/documentSymbol" << 0 << 0 << QByteArray()
+            << QByteArray("game_manager{spawn,trigger objective_radio} village_relay{trigger radio_done} "
+                          "church_bell{spawn,trigger reset,trigger ring} truck{spawn,trigger drive}");
+        QTest::newRow("workspace symbols: matched over the open pair")
+            << "village.ai" << "workspace/symbol" << 0 << 0 << QByteArray(R"({"query":"alarm"})")
+            << QByteArray("kessler/trigger alarm@village.ai:63:2-63:15");
+        // clang-format on
+    }
+    void features() {
+        QFETCH(QString, file);
+        QFETCH(QString, method);
+        QFETCH(int, line);
+        QFETCH(int, character);
+        QFETCH(QByteArray, params);
+        QFETCH(QByteArray, answer);
+        for (const char* extension : {".ai", ".script", ".map"})
+            Write(QString("village") + extension,
+                  velmo::test::ReadAll(VELMO_FIXTURES "/scripts/village" + QString(extension)));
+        LspSession session;
+        session.Initialize(nullptr, kRichClient);
+        session.Open(Uri("village.ai"), velmo::test::ReadAll(Path("village.ai")));
+        session.Open(Uri("village.script"), velmo::test::ReadAll(Path("village.script")));
+        Json request = {{"textDocument", {{"uri", Uri(file)}}},
+                        {"position", {{"line", line}, {"character", character}}}};
+        if (!params.isEmpty())
+            request.update(Json::parse(params.toStdString()));
+        const Json reply = session.Ask(method.toStdString(), request);
+        QVERIFY2(reply.contains("result"), reply.dump().c_str());
+        QCOMPARE(Render(method.toStdString(), reply["result"]), answer);
+    }
+
+    // Hover tells the problems at the place, as markdown or plain text as
+    // the client asks; signature help and completion write their texts so.
+    void hoverFormats_data() {
+        QTest::addColumn<bool>("markdown");
+        QTest::newRow("plain text") << false;
+        QTest::newRow("markdown") << true;
+    }
+    void hoverFormats() {
+        QFETCH(bool, markdown);
+        WritePair("level", kAi, kLevel, kMap);
+        LspSession session;
+        session.Initialize(nullptr, markdown ? kRichClient : Json::object());
+        session.Open(Uri("level.ai"), kAi);
+        const auto ask = [&](const char* method, int line, int character) {
+            return session.Ask(
+                method, {{"textDocument", {{"uri", Uri("level.ai")}}},
+                         {"position", {{"line", line}, {"character", character}}}})["result"];
+        };
+        const Json hover = ask("textDocument/hover", 5, 15);
+        QCOMPARE(hover["contents"]["kind"], markdown ? "markdown" : "plaintext");
+        QCOMPARE(RangeText(hover["range"]), QByteArray("6:15-6:19"));
+        const QByteArray text = Text(hover["contents"]["value"]);
+        QVERIFY2(text.contains("gate"), text.constData());
+        // "trigger_wake" shows as written: markdown escapes what it reads.
+        const Json trigger = ask("textDocument/hover", 4, 16);
+        QVERIFY2(Text(trigger["contents"]["value"]).contains("wake"), trigger.dump().c_str());
+        const Json signature = ask("textDocument/signatureHelp", 4, 10);
+        QCOMPARE(signature["signatures"][0]["documentation"]["kind"],
+                 markdown ? "markdown" : "plaintext");
+        const Json& parameter = signature["signatures"][0]["parameters"][0]["label"];
+        if (markdown)
+            QCOMPARE(parameter, Json::array({8, 14}));
+        else
+            QCOMPARE(parameter, "<name>");
+        const Json completion = ask("textDocument/completion", 4, 2);
+        const Json& item = completion["items"][0];
+        QCOMPARE(item["documentation"]["kind"], markdown ? "markdown" : "plaintext");
+        QVERIFY(item["detail"].get<std::string>().starts_with(item["label"].get<std::string>()));
+    }
+
+    // Completion as typing goes: a space after an argument's place asks for
+    // what it takes; a long list is cut to what begins with the word typed.
+    void completionWhileTyping() {
+        QByteArray map = kMap;
+        for (int i = 0; i < 300; ++i)
+            map += "{\n\"targetname\" \"door" + QByteArray::number(i) + "\"\n}\n";
+        map += "{\n\"targetname\" \"gate\"\n}\n";
+        WritePair("level", kAi, kLevel, map);
+        LspSession session;
+        session.Initialize();
+        session.Open(Uri("level.ai"), kAi);
+        const auto complete = [&](int line, int character, bool bySpace) {
+            Json params = {{"textDocument", {{"uri", Uri("level.ai")}}},
+                           {"position", {{"line", line}, {"character", character}}}};
+            if (bySpace)
+                params["context"] = {{"triggerKind", 2}, {"triggerCharacter", " "}};
+            return session.Ask("textDocument/completion", params)["result"];
+        };
+        // "\t\talertentity " typed on a new line.
+        session.Change(Uri("level.ai"), 2,
+                       Json::array({{{"range",
+                                      {{"start", {{"line", 6}, {"character", 0}}},
+                                       {"end", {{"line", 6}, {"character", 0}}}}},
+                                     {"text", "\t\talertentity \n"}}}));
+        Json list = complete(6, 14, true);
+        QCOMPARE(list["isIncomplete"], true);
+        QCOMPARE(list["items"].size(), std::size_t(200));
+        QCOMPARE(list["items"][0]["label"], "door0");
+        QCOMPARE(RangeText(list["items"][0]["textEdit"]["range"]), QByteArray("7:15-7:15"));
+        session.Change(Uri("level.ai"), 3,
+                       Json::array({{{"range",
+                                      {{"start", {{"line", 6}, {"character", 14}}},
+                                       {"end", {{"line", 6}, {"character", 14}}}}},
+                                     {"text", "ga"}}}));
+        list = complete(6, 16, false);
+        QCOMPARE(Render("textDocument/completion", list), QByteArray("gate (1)"));
+        QCOMPARE(RangeText(list["items"][0]["textEdit"]["range"]), QByteArray("7:15-7:17"));
+        // A space after the action's name on an empty line: nothing.
+        QCOMPARE(complete(7, 1, true), Json::array());
+    }
+
+    // Requests that cannot be answered as asked: an error, and the server
+    // goes on.
+    void featureErrors_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<int>("errorCode"); // 0: answered with null
+        QTest::addColumn<QString>("message");
+        const QByteArray at = "\"position\":{\"line\":4,\"character\":20},";
+        // clang-format off
+        QTest::newRow("rename where no event's name stands") << "textDocument/rename"
+            << QByteArray("{\"position\":{\"line\":4,\"character\":3},\"newName\":\"x\"}") << -32803 << "here stands none";
+        QTest::newRow("rename to two words")   << "textDocument/rename" << "{" + at + "\"newName\":\"two words\"}" << -32803 << "one word";
+        QTest::newRow("rename to nothing")     << "textDocument/rename" << "{" + at + "\"newName\":\"\"}" << -32803 << "empty";
+        QTest::newRow("rename to a comment")   << "textDocument/rename" << "{" + at + "\"newName\":\"a//b\"}" << -32803 << "comment";
+        QTest::newRow("rename beyond 8 bits")  << "textDocument/rename" << "{" + at + "\"newName\":\"\\u0100\"}" << -32803 << "U+00FF";
+        QTest::newRow("rename to an event the block has") << "textDocument/rename" << "{" + at + "\"newName\":\"sleep\"}" << -32803 << "already";
+        QTest::newRow("rename without a name") << "textDocument/rename" << "{" + at.chopped(1) + "}" << -32602 << "newName";
+        QTest::newRow("rename past the last line") << "textDocument/rename"
+            << QByteArray("{\"position\":{\"line\":90,\"character\":0},\"newName\":\"x\"}") << -32803 << "outside";
+        QTest::newRow("a position that is none") << "textDocument/hover"
+            << QByteArray("{\"position\":{\"line\":-1,\"character\":0}}") << -32602 << "position";
+        QTest::newRow("no position")          << "textDocument/definition" << QByteArray("{}") << -32602 << "position";
+        QTest::newRow("a document not open")  << "textDocument/hover"
+            << QByteArray("{\"textDocument\":{\"uri\":\"file:///nowhere/x.ai\"},\"position\":{\"line\":0,\"character\":0}}") << 0 << "";
+        QTest::newRow("symbols without a query") << "workspace/symbol" << QByteArray("{}") << -32602 << "query";
+        // clang-format on
+    }
+    void featureErrors() {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, params);
+        QFETCH(int, errorCode);
+        QFETCH(QString, message);
+        QByteArray level = kLevel;
+        level.replace("sleep", "wake");
+        WritePair("level", kAi, level + "\nguard\n{\n\ttrigger sleep\n\t{\n\t}\n}\n", kMap);
+        LspSession session;
+        session.Initialize();
+        session.Open(Uri("level.ai"), kAi);
+        Json request = Json::parse(params.toStdString());
+        if (!request.contains("textDocument") && method != "workspace/symbol")
+            request["textDocument"] = {{"uri", Uri("level.ai")}};
+        const Json reply = session.Ask(method.toStdString(), request);
+        if (errorCode == 0) {
+            QVERIFY2(reply.contains("result") && reply["result"].is_null(), reply.dump().c_str());
+        } else {
+            QCOMPARE(reply["error"]["code"], errorCode);
+            QVERIFY2(QString::fromStdString(reply["error"]["message"]).contains(message),
+                     reply.dump().c_str());
+        }
+        QCOMPARE(session.Ask("shutdown")["result"], nullptr);
+    }
+
+    // The answers follow the edits: a line added above moves them, and a
+    // rename applied by the client leaves no problem behind.
+    void featuresFollowEdits() {
+        WritePair("level", kAi, kLevel, kMapWithGate);
+        LspSession session;
+        session.Initialize();
+        session.Open(Uri("level.ai"), kAi);
+        session.Open(Uri("level.script"), kLevel);
+        const auto at = [&](const char* name, int line, int character) {
+            return Json{{"textDocument", {{"uri", Uri(name)}}},
+                        {"position", {{"line", line}, {"character", character}}}};
+        };
+        QCOMPARE(Render("textDocument/definition",
+                        session.Ask("textDocument/definition", at("level.ai", 4, 10))["result"]),
+                 QByteArray("level.script:1:1-1:6"));
+        session.Change(Uri("level.script"), 2,
+                       Json::array({{{"range",
+                                      {{"start", {{"line", 0}, {"character", 0}}},
+                                       {"end", {{"line", 0}, {"character", 0}}}}},
+                                     {"text", "// guards\n"}}}));
+        QCOMPARE(Render("textDocument/definition",
+                        session.Ask("textDocument/definition", at("level.ai", 4, 10))["result"]),
+                 QByteArray("level.script:2:1-2:6"));
+        // The level script's event renamed to the trigger's: the AI
+        // script's problem goes.
+        QVERIFY(Published(session, "level").join().contains("trigger wake"));
+        Json rename = at("level.script", 3, 10);
+        rename["newName"] = "wake";
+        const Json edit = session.Ask("textDocument/rename", rename)["result"];
+        QCOMPARE(Render("textDocument/rename", edit), QByteArray("level.script:4:10-4:15=wake"));
+        session.Change(Uri("level.script"), 3,
+                       Json::array({{{"range", edit["changes"][Uri("level.script")][0]["range"]},
+                                     {"text", "wake"}}}));
+        session.Sync();
+        QCOMPARE(session.LastDiagnostics(Uri("level.ai")), Json::array({}));
     }
 
     // A pair's diagnostics are velmo-check's for the same files.

@@ -1,8 +1,9 @@
 // The server's texts: the client's characters as the file's bytes, line
-// starts kept through edits, the client's changes as byte edits, and file
-// URIs.
+// starts kept through edits, the client's changes as byte edits, file URIs,
+// and the strings the diagnostics are written with.
 
 #include "lsp/Text.h"
+#include "lsp/Diagnostics.h"
 #include "lsp/Uri.h"
 
 #include <QtTest>
@@ -162,6 +163,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             velmo::lsp::RpcError,
             velmo::lsp::EditOfChange(Json::parse(change.toStdString()), text, LineIndex(text)));
+    }
+
+    // The strings the diagnostics' text is written with read back as the
+    // JSON library writes them, whatever bytes they hold.
+    void jsonStrings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << QByteArray("no event 'trigger wake'");
+        QTest::newRow("quotes and backslashes") << QByteArray("\"a\\b\" \\");
+        QTest::newRow("line ends and tabs") << QByteArray("a\r\nb\tc\bd\fe");
+        QTest::newRow("other control bytes") << QByteArray("\x01\x1f\x7f", 3);
+        QTest::newRow("a zero byte") << QByteArray("a\0b", 3);
+        QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9 \xff\x80");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void jsonStrings() {
+        QFETCH(QByteArray, bytes);
+        const std::string text = bytes.toStdString();
+        std::string written;
+        velmo::lsp::AppendBytesAsJsonString(written, text);
+        QCOMPARE(written, Json(velmo::lsp::BytesToClient(text)).dump());
+        QCOMPARE(velmo::lsp::BytesFromClient(Json::parse(written).get<std::string>()), text);
+        const std::string utf8 = velmo::lsp::BytesToClient(text);
+        written.clear();
+        velmo::lsp::AppendJsonString(written, utf8);
+        QCOMPARE(written, Json(utf8).dump());
     }
 
     void uris_data() {

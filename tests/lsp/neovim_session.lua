@@ -1,11 +1,13 @@
 -- Drives velmo-lsp through Neovim's own language client: opens the pair
--- in VELMO_DIR with its map, waits for the diagnostics, edits both files and
--- changes the map on disk, and writes what Neovim holds after each step
--- (each buffer's text and diagnostics, and the map's text) to VELMO_OUT as
--- JSON. The test compares them with velmo-check's problems.
+-- in VELMO_DIR with its map, waits for the diagnostics, asks hover,
+-- definition and completion, edits both files, changes the map on disk and
+-- renames an event with the client's own rename, and writes what Neovim
+-- holds after each step (each buffer's text and diagnostics, and the map's
+-- text) and the answers to VELMO_OUT as JSON. The test compares them with
+-- velmo-check's problems and the places they should name.
 
 local dir, server, out = vim.env.VELMO_DIR, vim.env.VELMO_LSP, vim.env.VELMO_OUT
-local results = { stages = {}, errors = {} }
+local results = { stages = {}, errors = {}, answers = {} }
 local published = {}
 
 local function fail(message)
@@ -113,10 +115,37 @@ local function run()
     fail('no "' .. find .. '" to replace')
   end
 
+  -- Asks `method` at `line`, `character` (from 0) of `buffer` through the
+  -- client and keeps its answer under `name`.
+  local function ask(name, buffer, method, line, character, extra)
+    local params = {
+      textDocument = { uri = vim.uri_from_bufnr(buffer) },
+      position = { line = line, character = character },
+    }
+    for key, value in pairs(extra or {}) do
+      params[key] = value
+    end
+    local replies = vim.lsp.buf_request_sync(buffer, method, params, 10000)
+    local reply = replies and replies[client]
+    if not reply or reply.err then
+      return fail(name .. ': ' .. vim.inspect(reply and reply.err or 'no answer'))
+    end
+    results.answers[name] = reply.result == nil and vim.NIL or reply.result
+  end
+
   step('opened', function() end)
+  -- "\t\ttrigger kessler alarm" (line 28 of the AI script), "\t\talertentity
+  -- church_gate" below it.
+  ask('definition of an event', ai, 'textDocument/definition', 27, 19)
+  ask('definition of a map entity', ai, 'textDocument/definition', 28, 16)
+  ask('completion of a trigger name', ai, 'textDocument/completion', 27, 10)
+  ask('hover without a problem', ai, 'textDocument/hover', 27, 12)
   step('level script edited', function()
     replace(level, 'trigger kessler alarm', 'trigger kessler alarms')
   end)
+  -- "\t\ttrigger kessler alarms" in the level script's church_bell calls an
+  -- event kessler lacks.
+  ask('hover on a problem', level, 'textDocument/hover', 47, 19)
   step('AI script edited', function()
     replace(ai, 'trigger alarm', 'trigger alarms')
   end)
@@ -129,6 +158,14 @@ local function run()
     local file = assert(io.open(dir .. '/village.map', 'wb'))
     file:write(map)
     file:close()
+  end)
+
+  step('event renamed', function()
+    -- The client's own rename at kessler's "trigger alarms" header (line 63):
+    -- the header and the level script's trigger that fires it.
+    vim.api.nvim_set_current_win(vim.fn.bufwinid(ai))
+    vim.api.nvim_win_set_cursor(0, { 63, 10 })
+    vim.lsp.buf.rename('alert')
   end)
 
   vim.lsp.stop_client(client)
