@@ -1,18 +1,20 @@
 #include "check/ScriptCheck.h"
 
+#include "check/Dialect.h"
 #include "check/Words.h"
+#include "language/Arguments.h"
+#include "language/Items.h"
+#include "language/Limits.h"
+#include "language/Suggest.h"
 #include "scan/EntityIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace velmo {
 
 namespace {
-
-// The original game's limits.
-constexpr std::uint32_t kMaxEvents = 64;
-constexpr std::uint32_t kMaxActions = 64;
 
 // A hash of `hash` and `value` whose every bit depends on both (the
 // finaliser of splitmix64), so that one name in many blocks spreads over the
@@ -67,18 +69,137 @@ bool SameHeader(const ScriptModel& model, const ScriptEvent& a, const ScriptEven
     return true;
 }
 
-bool IsVerb(std::string_view word, std::string_view verb) {
-    return word.size() == verb.size() && NamesEqual(word, verb);
+// Whether `code` says a name of the map is unknown: such a condition is
+// decided only with a map.
+bool IsMapNameCode(StopCode code) {
+    switch (code) {
+    case StopCode::UnknownAiName:
+    case StopCode::UnknownTargetName:
+    case StopCode::UnknownMarker:
+    case StopCode::UnknownSpline:
+    case StopCode::UnknownName:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The game's own message with its argument filled in, a slot's largest
+// value for %i, its colour codes ("^1") and the line it names left out (the
+// place of the problem says it, and moves with the text).
+std::string GameMessage(std::string_view message, std::string_view argument, const ArgSlot* slot) {
+    std::string text;
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        const char c = message[at];
+        if (c == '^' && at + 1 < message.size() && message[at + 1] >= '0' &&
+            message[at + 1] <= '9') {
+            ++at;
+            continue;
+        }
+        if (message.substr(at).starts_with(" (line %d)")) {
+            at += std::string_view(" (line %d)").size() - 1;
+            continue;
+        }
+        if (c == '%' && at + 1 < message.size()) {
+            const char what = message[at + 1];
+            if (what == 's') {
+                text += argument;
+                ++at;
+                continue;
+            }
+            if (what == 'i' && slot != nullptr && slot->hasRange) {
+                text += std::to_string(slot->max);
+                ++at;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// What the game does when a condition holds, in words.
+std::string Consequence(const StopCondition& condition) {
+    const bool load = condition.time == StopTime::Load;
+    const bool sure = condition.certainty == Certainty::High;
+    switch (condition.outcome) {
+    case Outcome::Fatal:
+        return std::string(sure ? "the game stops" : "the game likely stops") +
+               (load ? " loading the level" : " when it runs this line");
+    case Outcome::Crash:
+        return std::string(sure ? "the game crashes" : "the game likely crashes") +
+               (load ? " loading the level" : " when it runs this line");
+    case Outcome::Hang:
+        return "the action never completes, so the rest of its event never runs";
+    case Outcome::Nothing:
+        return "so the line does nothing";
+    case Outcome::Undefined:
+        return "the game then reads outside its table: what follows is not known";
+    }
+    return {};
+}
+
+Severity SeverityOf(const StopCondition& condition) {
+    const bool stops = condition.outcome == Outcome::Fatal || condition.outcome == Outcome::Crash;
+    return stops && condition.certainty == Certainty::High ? Severity::Error : Severity::Warning;
+}
+
+// "'a', 'b' or 'c'".
+std::string Alternatives(std::span<const std::string_view> names) {
+    std::string text;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        if (n > 0)
+            text += n + 1 == names.size() ? " or " : ", ";
+        text += Quote(names[n]);
+    }
+    return text;
+}
+
+// The keywords a slot takes in `dialect`, for a message (at most 12).
+std::string KeywordsOf(const ArgSlot& slot, Dialect dialect) {
+    if (slot.words == nullptr)
+        return {};
+    std::vector<std::string_view> words;
+    for (const Keyword& keyword : slot.words->words)
+        if (keyword.dialects & DialectBit(dialect))
+            words.push_back(keyword.word);
+    if (words.size() > 12) {
+        words.resize(12);
+        return Alternatives(words) + ", ...";
+    }
+    return Alternatives(words);
+}
+
+// The classnames and pickup names of the dialect's items, for "did you mean".
+std::span<const std::string_view> ItemNames(Dialect dialect) {
+    static const auto names = [] {
+        std::array<std::vector<std::string_view>, 2> lists;
+        for (const Dialect d : {Dialect::Original, Dialect::Extended})
+            for (const Item* item : Items(d)) {
+                lists[d == Dialect::Original ? 0 : 1].push_back(item->classname);
+                if (!item->pickup.empty())
+                    lists[d == Dialect::Original ? 0 : 1].push_back(item->pickup);
+            }
+        return lists;
+    }();
+    return names[dialect == Dialect::Original ? 0 : 1];
+}
+
+std::string DidYouMean(const Suggestions& suggestions) {
+    if (suggestions.count == 0)
+        return {};
+    return " (did you mean " + Alternatives(suggestions.List()) + "?)";
 }
 
 // The checks of one segment of one file of a pair.
 class SegmentChecker {
 public:
     SegmentChecker(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
-                   const EntityIndex* map, const PairNames& names, std::vector<ScriptProblem>& out,
-                   std::vector<std::uint64_t>* lookups)
+                   const MapNames* map, Dialect dialect, const PairNames& names,
+                   std::vector<ScriptProblem>& out, std::vector<std::uint64_t>* lookups)
         : ai_(ai), level_(level), model_(file == ScriptKind::Ai ? ai : level), map_(map),
-          names_(names), out_(out), lookups_(lookups) {}
+          dialect_(dialect), limits_(LimitsOf(file, dialect)), names_(names), out_(out),
+          lookups_(lookups), oracle_(*this) {}
 
     void Run(std::uint32_t segment, SegmentChecks which) {
         own_ = (int(which) & int(SegmentChecks::Own)) != 0;
@@ -87,24 +208,82 @@ public:
         const bool last = segment + 1 == model_.segments.size();
         const std::uint32_t endBlock =
             last ? std::uint32_t(model_.blocks.size()) : model_.segments[segment + 1].firstBlock;
-        const std::uint32_t endAction =
-            last ? std::uint32_t(model_.actions.size()) : model_.segments[segment + 1].firstAction;
-        for (std::uint32_t b = start.firstBlock; b < endBlock; ++b)
+        for (std::uint32_t b = start.firstBlock; b < endBlock; ++b) {
             CheckBlock(b);
-        // The events of the segment's blocks, in file order: each action's
-        // event is the one whose actions hold it.
-        std::uint32_t event = endBlock > start.firstBlock ? start.firstEvent : 0;
-        for (std::uint32_t a = start.firstAction; a < endAction; ++a) {
-            while (model_.events[event].firstAction + model_.events[event].actionCount <= a)
-                ++event;
-            if (!model_.events[event].attributes)
-                CheckAction(model_.actions[a]);
+            const ScriptBlock& block = model_.blocks[b];
+            block_ = b;
+            read_ = BlockRead(block);
+            playerBlock_ =
+                block.name != kNoWord && NamesEqual(model_.Text(block.name), kPlayerName);
+            for (const ScriptEvent& event : model_.Events(block)) {
+                if (event.attributes)
+                    continue;
+                if (read_)
+                    CheckEvent(event);
+                if (!read_)
+                    continue;
+                for (const ScriptAction& action : model_.Actions(event))
+                    CheckAction(action);
+            }
         }
     }
 
 private:
+    // What the checks know of names: the map's (MapNames), else the pair's
+    // blocks stand for the entities; the blocks of the pair and their
+    // `trigger` events. It notes whether it looked in the pair.
+    class Oracle final : public NameOracle {
+    public:
+        explicit Oracle(SegmentChecker& checker) : checker_(checker) {}
+        bool Knows(const ArgSlot& slot, std::string_view word,
+                   std::string_view block) const override {
+            return checker_.Knows(slot, word, block);
+        }
+
+    private:
+        SegmentChecker& checker_;
+    };
+
+    bool Knows(const ArgSlot& slot, std::string_view word, std::string_view block) {
+        switch (slot.kind) {
+        case ArgKind::Name: {
+            if (map_ != nullptr) {
+                const bool prefix =
+                    slot.Has(SlotOption::Star) && word.size() > 1 && word.back() == '*';
+                return map_->Knows(dialect_, slot.names,
+                                   prefix ? word.substr(0, word.size() - 1) : word, prefix);
+            }
+            consulted_ = true;
+            LookUp(word);
+            const bool ai = slot.names & (NameSpace::AiName | NameSpace::AiNameAnyCase);
+            const bool scripted = slot.names & NameSpace::ScriptName;
+            return (ai && names_.Find(ScriptKind::Ai, word) != nullptr) ||
+                   (scripted && names_.Find(ScriptKind::Level, word) != nullptr);
+        }
+        case ArgKind::Block:
+            consulted_ = true;
+            LookUp(word);
+            return names_.Find(model_.kind, word) != nullptr;
+        case ArgKind::TriggerEvent: {
+            consulted_ = true;
+            // `self*` names the calling character.
+            if (NamesEqual(block, "self*") && model_.blocks[block_].name != kNoWord)
+                block = model_.Text(model_.blocks[block_].name);
+            LookUp(block);
+            for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
+                const PairNames::Name* found = names_.Find(file, block);
+                if (found != nullptr && PairNames::HasTrigger(*found, word))
+                    return true;
+            }
+            return false;
+        }
+        default:
+            return true;
+        }
+    }
+
     void LookUp(std::string_view name) {
-        if (lookups_ != nullptr)
+        if (lookups_ != nullptr && named_)
             lookups_->push_back(NameHash(name));
     }
 
@@ -116,6 +295,20 @@ private:
         problem.related = std::move(related);
         problem.names = std::move(names);
         return problem;
+    }
+
+    // Whether the game reads the block: with a map, only an entity whose name
+    // it has reads it (the player's always); without one, every block may be
+    // read.
+    bool BlockRead(const ScriptBlock& block) const {
+        if (map_ == nullptr)
+            return true;
+        return block.name != kNoWord &&
+               map_->ReadsBlock(dialect_, model_.kind, model_.Text(block.name));
+    }
+
+    bool IsDirective(std::uint32_t word) const {
+        return limits_.ifDirectives && IsDirectiveWord(model_.Text(word));
     }
 
     // Repeated blocks, repeated events, the limits.
@@ -138,13 +331,22 @@ private:
         }
         if (!own_)
             return;
-        if (block.eventCount > kMaxEvents) {
-            const ScriptEvent& event = model.events[block.firstEvent + kMaxEvents];
-            Report(ProblemKind::TooManyEvents, Severity::Warning,
-                   model.words[event.firstHeaderWord],
-                   "Event " + std::to_string(kMaxEvents + 1) + " of " + Name(model, block) + " (" +
-                       std::to_string(block.eventCount) +
-                       " in all): the original game stops at 64 events in one block",
+        const bool read = BlockRead(block);
+        // The events the game counts: `attributes` is none.
+        std::uint32_t events = 0;
+        const std::uint32_t maxEvents = std::uint32_t(limits_.eventsPerBlock);
+        for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
+            const ScriptEvent& event = model.events[e];
+            if (event.attributes || ++events != maxEvents + 1 || !read)
+                continue;
+            std::uint32_t all = 0;
+            for (const ScriptEvent& counted : model.Events(block))
+                all += counted.attributes ? 0 : 1;
+            Report(ProblemKind::TooManyEvents, Severity::Error, model.words[event.firstHeaderWord],
+                   "Event " + std::to_string(maxEvents + 1) + " of " + Name(model, block) + " (" +
+                       std::to_string(all) + " in all): the " + std::string(DialectName(dialect_)) +
+                       " game stops loading the level at " + std::to_string(maxEvents + 1) +
+                       " events in one block",
                    {}, NamesOf(model, block));
         }
         // Repeated headers, by their hashes.
@@ -170,113 +372,369 @@ private:
                                   "the first event " + Header(model, model.events[first]))},
                        std::move(names));
             }
-            if (!event.attributes && event.actionCount >= kMaxActions) {
-                const ScriptAction& action = model.actions[event.firstAction + kMaxActions - 1];
-                std::vector<std::string> names = NamesOf(model, block);
-                names.push_back(HeaderText(model, event));
-                Report(ProblemKind::TooManyActions, Severity::Warning,
-                       model.words[action.firstWord],
-                       "Action " + std::to_string(kMaxActions) + " of event " +
-                           Header(model, event) + " (" + std::to_string(event.actionCount) +
-                           " in all): the original game stops at 64 actions in one event",
-                       {}, std::move(names));
-            }
+            if (!event.attributes && read)
+                CountActions(block, event);
         }
     }
 
-    void CheckAction(const ScriptAction& action) {
-        const std::string_view verb = model_.Text(action.firstWord);
-        if (IsVerb(verb, "trigger"))
-            CheckTrigger(action);
-        else if (own_ && IsVerb(verb, "alertentity"))
-            CheckAlertEntity(action);
+    // The 64th action of an event stops the game in both dialects. A
+    // directive line is no action to the extended game; what its branches
+    // hold depends on settings the checker cannot know, so there the count
+    // warns.
+    void CountActions(const ScriptBlock& block, const ScriptEvent& event) {
+        const std::uint32_t most = std::uint32_t(limits_.actionsPerEvent);
+        if (event.actionCount <= most)
+            return;
+        std::uint32_t counted = 0;
+        std::uint32_t at = kNoWord;
+        bool directives = false;
+        for (const ScriptAction& action : model_.Actions(event)) {
+            if (IsDirective(action.firstWord)) {
+                directives = true;
+                continue;
+            }
+            if (++counted == most + 1)
+                at = action.firstWord;
+        }
+        if (at == kNoWord)
+            return;
+        std::vector<std::string> names = NamesOf(model_, block);
+        names.push_back(HeaderText(model_, event));
+        const std::string what = "Action " + std::to_string(most + 1) + " of event " +
+                                 Header(model_, event) + " (" + std::to_string(counted) +
+                                 " in all)";
+        if (directives)
+            Report(ProblemKind::TooManyActions, Severity::Warning, model_.words[at],
+                   what +
+                       ": with some choices of the settings its directives test, the game "
+                       "stops at " +
+                       std::to_string(most + 1) + " actions in one event",
+                   {}, std::move(names));
+        else
+            Report(ProblemKind::TooManyActions, Severity::Error, model_.words[at],
+                   what + ": the game stops loading the level at " + std::to_string(most + 1) +
+                       " actions in one event",
+                   {}, std::move(names));
     }
 
-    void CheckTrigger(const ScriptAction& action) {
-        const ScriptModel& model = model_;
-        const ScriptWord& verb = model.words[action.firstWord];
-        const auto written = [&] { return QuoteWords(model, action.firstWord, action.wordCount); };
-        if (action.wordCount < 3) {
-            if (!own_)
-                return;
-            std::vector<std::string> names;
-            if (action.wordCount == 2)
-                names.emplace_back(model.Text(action.firstWord + 1));
-            Report(ProblemKind::TriggerArguments, Severity::Error, verb,
-                   written() + " needs a block name and an event ('trigger NAME EVENT'): the game "
-                               "stops when it runs this line",
+    // An unknown name where an action or event stands stops the level from
+    // loading.
+    void UnknownWord(std::uint32_t word, bool action) {
+        const std::string_view text = model_.Text(word);
+        const ScriptWord& place = model_.words[word];
+        const std::string_view what = action ? "action" : "event";
+        const Dialect other = dialect_ == Dialect::Original ? Dialect::Extended : Dialect::Original;
+        const bool otherHas = action ? FindAction(model_.kind, other, text) != nullptr
+                                     : FindEvent(model_.kind, other, text) != nullptr;
+        const std::string file = model_.kind == ScriptKind::Ai ? "AI script" : "level script";
+        std::vector<std::string> names = NamesOf(model_, model_.blocks[block_]);
+        if (otherHas) {
+            Report(ProblemKind::OtherDialect, Severity::Error, place,
+                   "Only the " + std::string(DialectName(other)) + " game has the " +
+                       std::string(what) + " " + Quote(model_.Source(place)) + ": the " +
+                       std::string(DialectName(dialect_)) + " game stops loading the level here",
                    {}, std::move(names));
             return;
         }
-        if (!named_)
-            return;
-        const std::string_view name = model.Text(action.firstWord + 1);
-        const std::string_view eventName = model.Text(action.firstWord + 2);
-        LookUp(name);
-        bool blockFound = false;
-        for (const ScriptModel* file : {&ai_, &level_}) {
-            const PairNames::Name* found = names_.Find(file->kind, name);
-            if (found == nullptr)
-                continue;
-            blockFound = true;
-            if (PairNames::HasTrigger(*found, eventName))
-                return;
-        }
-        const std::vector<std::string> names{std::string(name), std::string(eventName)};
-        if (blockFound) {
-            std::vector<RelatedPlace> blocks;
-            for (const ScriptModel* file : {&ai_, &level_}) {
-                const std::uint32_t block = names_.FirstBlock(file->kind, name);
-                if (block == kNoWord)
-                    continue;
-                const ScriptWord& blockName = file->words[file->blocks[block].name];
-                blocks.push_back(
-                    RelatedAt(file->kind, blockName, "block " + Quote(file->Source(blockName))));
-            }
-            const ScriptWord& eventWord = model.words[action.firstWord + 2];
-            Report(ProblemKind::MissingTriggerEvent, Severity::Warning, eventWord,
-                   written() + ": block " + Quote(model.Source(model.words[action.firstWord + 1])) +
-                       " has no event " + Quote("trigger " + std::string(model.Source(eventWord))) +
-                       ", so nothing happens",
-                   std::move(blocks), names);
-            return;
-        }
-        if (map_ == nullptr || map_->Has(EntityIndex::Key::Ainame, name) ||
-            map_->Has(EntityIndex::Key::Scriptname, name))
-            return;
-        const ScriptWord& nameWord = model.words[action.firstWord + 1];
-        Report(ProblemKind::UnknownTriggerTarget, Severity::Warning, nameWord,
-               written() + ": no block " + Quote(model.Source(nameWord)) +
-                   " in the pair and no entity of that ainame or scriptname in the map, so "
-                   "nothing happens",
-               {}, names);
+        const Suggestions near = NearestNames(text, action ? ActionNames(model_.kind, dialect_)
+                                                           : EventNames(model_.kind, dialect_));
+        Report(action ? ProblemKind::UnknownAction : ProblemKind::UnknownEvent, Severity::Error,
+               place,
+               "Unknown " + std::string(what) + " " + Quote(model_.Source(place)) + " in the " +
+                   file + DidYouMean(near) + ": the game stops loading the level here",
+               {}, std::move(names));
     }
 
-    void CheckAlertEntity(const ScriptAction& action) {
-        const ScriptModel& model = model_;
-        if (map_ == nullptr || action.wordCount < 2)
+    void CheckEvent(const ScriptEvent& event) {
+        if (!own_ || event.headerWordCount == 0 || IsDirective(event.firstHeaderWord))
             return;
-        const std::string_view name = model.Text(action.firstWord + 1);
-        if (map_->Has(EntityIndex::Key::Targetname, name) ||
-            map_->Has(EntityIndex::Key::Ainame, name))
+        const EventInfo* info =
+            FindEvent(model_.kind, dialect_, model_.Text(event.firstHeaderWord));
+        if (info == nullptr) {
+            UnknownWord(event.firstHeaderWord, false);
             return;
-        const ScriptWord& nameWord = model.words[action.firstWord + 1];
-        Report(ProblemKind::UnknownAlertTarget, Severity::Warning, nameWord,
-               QuoteWords(model, action.firstWord, action.wordCount) +
-                   ": no entity of targetname " + "or ainame " + Quote(model.Source(nameWord)) +
-                   " in the map, so nothing happens",
-               {}, {std::string(name)});
+        }
+        for (const StopCondition& condition : info->conditions) {
+            if (!condition.In(dialect_) || condition.code != StopCode::UnknownState)
+                continue;
+            for (std::uint32_t w = event.firstHeaderWord + 1;
+                 w < event.firstHeaderWord + event.headerWordCount; ++w) {
+                const std::string_view word = model_.Text(w);
+                if (StateChangeWordPasses(word))
+                    continue;
+                ScriptProblem& problem =
+                    Report(ProblemKind::Condition, SeverityOf(condition), model_.words[w],
+                           "Event " + Header(model_, event) + ": " +
+                               Quote(model_.Source(model_.words[w])) +
+                               " is no state (relaxed, query, alert or combat); " +
+                               Consequence(condition) + Quoted(condition, word),
+                           {}, NamesOf(model_, model_.blocks[block_]));
+                problem.stop = condition.code;
+                break;
+            }
+        }
+    }
+
+    static std::string Quoted(const StopCondition& condition, std::string_view argument,
+                              const ArgSlot* slot = nullptr) {
+        if (condition.message.empty())
+            return {};
+        return " (\"" + GameMessage(condition.message, argument, slot) + "\")";
+    }
+
+    // The file word that holds the argument text from `at` on.
+    std::uint32_t WordAt(std::size_t at) const {
+        std::size_t w = 0;
+        while (w + 1 < starts_.size() && starts_[w + 1] <= at)
+            ++w;
+        return argumentWord_ + std::uint32_t(w);
+    }
+
+    void CheckAction(const ScriptAction& action) {
+        const std::uint32_t verbWord = action.firstWord;
+        if (IsDirective(verbWord))
+            return;
+        const std::string_view verb = model_.Text(verbWord);
+        const ActionInfo* info = FindAction(model_.kind, dialect_, verb);
+        if (info == nullptr) {
+            if (own_)
+                UnknownWord(verbWord, true);
+            return;
+        }
+        // The words after the action, joined as the game joins them.
+        words_.clear();
+        starts_.clear();
+        argumentWord_ = verbWord + 1;
+        std::size_t length = 0;
+        for (std::uint32_t w = verbWord + 1; w < verbWord + action.wordCount; ++w) {
+            const std::string_view word = model_.Text(w);
+            if (!words_.empty())
+                ++length;
+            starts_.push_back(length);
+            length += word.size() + (word.find(' ') != std::string_view::npos ? 2 : 0);
+            words_.push_back(word);
+        }
+        JoinArguments(words_, std::size_t(-1), joined_);
+        const std::size_t limit = std::size_t(limits_.argumentBytes);
+        if (joined_.size() > limit) {
+            if (own_) {
+                const std::uint32_t cut = WordAt(limit);
+                Report(ProblemKind::ArgumentsCut, Severity::Warning, model_.words[cut],
+                       QuoteWords(model_, verbWord, action.wordCount) + ": the " +
+                           std::string(DialectName(dialect_)) + " game keeps only the first " +
+                           std::to_string(limit) + " bytes of an action's arguments, " +
+                           Quote(std::string_view(joined_).substr(0, limit)),
+                       {}, NamesOf(model_, model_.blocks[block_]));
+            }
+            joined_.resize(limit);
+        }
+        SplitArguments(joined_, info->ReadingIn(dialect_), args_);
+        const ActionForm* form = PickForm(*info, dialect_, args_);
+        if (form == nullptr)
+            return;
+        BindArguments(*form, args_, dialect_, binding_);
+        ConditionContext context;
+        context.dialect = dialect_;
+        context.playerBlock = playerBlock_;
+        context.names = &oracle_;
+        // One problem per argument slot and kind of check: the first
+        // condition of the data that holds for it.
+        std::uint32_t reported[2] = {0, 0};
+        for (const StopCondition& condition : info->conditions) {
+            if (!condition.In(dialect_) || condition.needs == Needs::GameData ||
+                condition.needs == Needs::Runtime)
+                continue;
+            if (map_ == nullptr && condition.needs == Needs::Map && IsMapNameCode(condition.code))
+                continue;
+            const int slot = condition.argument.empty() ? -1 : form->SlotIndex(condition.argument);
+            if (!condition.argument.empty() && slot < 0)
+                continue;
+            consulted_ = false;
+            const Verdict verdict = Evaluate(condition, *form, binding_, args_, context);
+            const bool pair = consulted_;
+            if (verdict != Verdict::Holds || (pair ? !named_ : !own_))
+                continue;
+            const std::uint32_t bit = slot >= 0 ? 1u << slot : 0;
+            if (reported[pair] & bit)
+                continue;
+            reported[pair] |= bit;
+            ReportCondition(action, *info, *form, condition, slot, pair);
+        }
+    }
+
+    void ReportCondition(const ScriptAction& action, const ActionInfo& info, const ActionForm& form,
+                         const StopCondition& condition, int slot, bool pair) {
+        const ArgSlot* s = slot >= 0 ? &form.arguments[slot] : nullptr;
+        const bool has = s != nullptr && binding_.Has(slot);
+        const std::string_view argument = has ? binding_.Word(args_, slot) : std::string_view();
+        // The place: the argument's word, else the action's.
+        std::uint32_t word = action.firstWord;
+        if (has) {
+            const std::size_t at = std::size_t(argument.data() - joined_.data());
+            word = WordAt(at);
+        }
+        const std::string quoted = Quote(argument);
+        const std::string slotName = s != nullptr ? std::string(s->name) : std::string();
+        std::vector<std::string> names = NamesOf(model_, model_.blocks[block_]);
+        std::vector<RelatedPlace> related;
+        std::string what;
+        switch (condition.code) {
+        case StopCode::MissingArgument:
+            what =
+                s != nullptr && s->after >= 0
+                    ? "'" + std::string(form.arguments[s->after].name) + "' without its " + slotName
+                    : "the " + slotName + " is missing";
+            what += " (" + std::string(info.name) + " " + std::string(form.syntax) + ")";
+            break;
+        case StopCode::UnknownAiName:
+        case StopCode::UnknownName: {
+            what = "no entity of the map has " + quoted + " as its " + KindText(*s);
+            if (condition.code == StopCode::UnknownAiName)
+                what = "no AI character of the map has the ainame " + quoted;
+            if (map_ != nullptr && (s->names & NameSpace::AiName)) {
+                const std::string_view other = map_->AiNameInOtherCase(dialect_, argument);
+                if (!other.empty())
+                    what += " (the map has " + Quote(other) +
+                            ", and an ainame must match in exact case)";
+            }
+            names.emplace_back(argument);
+            break;
+        }
+        case StopCode::UnknownTargetName:
+            what = "no entity of the map has the targetname " + quoted;
+            names.emplace_back(argument);
+            break;
+        case StopCode::UnknownMarker:
+            what = "no ai_marker of the map has the targetname " + quoted;
+            names.emplace_back(argument);
+            break;
+        case StopCode::UnknownSpline:
+            what = "no info_train_spline_main of the map has the targetname " + quoted;
+            names.emplace_back(argument);
+            break;
+        case StopCode::UnknownTriggerEvent: {
+            const int nameSlot = form.SlotIndex("name");
+            const std::string_view block = binding_.Word(args_, nameSlot);
+            names.emplace_back(block);
+            names.emplace_back(argument);
+            for (const ScriptModel* file : {&ai_, &level_}) {
+                const std::uint32_t first = names_.FirstBlock(file->kind, block);
+                if (first == kNoWord)
+                    continue;
+                const ScriptWord& blockName = file->words[file->blocks[first].name];
+                related.push_back(
+                    RelatedAt(file->kind, blockName, "block " + Quote(file->Source(blockName))));
+            }
+            what = related.empty()
+                       ? "no block " + Quote(block) + " in the pair"
+                       : "block " + Quote(block) + " has no event " +
+                             Quote(std::string(kTriggerEvent) + " " + std::string(argument));
+            break;
+        }
+        case StopCode::UnknownBlock:
+            what = "no block " + quoted + " in this file";
+            names.emplace_back(argument);
+            break;
+        case StopCode::UnknownItemAtLoad: {
+            std::vector<std::string_view> first;
+            SplitArguments(argument, Reading::Words, first);
+            const std::string_view item = first.empty() ? argument : first.front();
+            what = "no item has the pickup name or classname " + Quote(item) +
+                   DidYouMean(NearestNames(item, ItemNames(dialect_)));
+            break;
+        }
+        case StopCode::UnknownItem:
+            what = "no item has the pickup name or classname " + quoted +
+                   DidYouMean(NearestNames(argument, ItemNames(dialect_)));
+            break;
+        case StopCode::NotAWeapon:
+            what = "the item " + quoted + " has no weapon number";
+            break;
+        case StopCode::NonWeaponTag:
+        case StopCode::WrongItemType: {
+            const Item* item = FindItem(dialect_, argument, s->itemRule);
+            what = "the item " + quoted + " is " +
+                   (item != nullptr ? "of type " + std::string(item->typeName) : "no weapon");
+            what += condition.code == StopCode::NonWeaponTag ? ", not a weapon"
+                                                             : ", which this action does not take";
+            break;
+        }
+        case StopCode::Keyword:
+            what = quoted + " is not one of " + KeywordsOf(*s, dialect_);
+            if (s->kind == ArgKind::ConditionValue)
+                what = quoted + " is not a value of its condition";
+            break;
+        case StopCode::NotANumber:
+            what = quoted + " is no number (the game reads it as 0)";
+            break;
+        case StopCode::IndexRange:
+            what = "the index " + quoted + " is outside 0-7";
+            break;
+        case StopCode::NumberRange:
+            what = quoted + " is outside " +
+                   (s->hasRange ? std::to_string(s->min) + "-" + std::to_string(s->max)
+                                : std::string("what the game takes"));
+            break;
+        case StopCode::DivisionByZero:
+            what = "this divides by zero";
+            break;
+        case StopCode::NoValueList:
+            what = quoted + " is a condition without values";
+            break;
+        case StopCode::PlayerBlockOnly:
+            what = "only the player's block may do this";
+            break;
+        case StopCode::NotInPlayerBlock:
+            what = "the player's block cannot do this (only an AI character can)";
+            break;
+        case StopCode::AlwaysFatal:
+            what = "this action no longer works";
+            break;
+        case StopCode::BadCharacters:
+            what = quoted + " holds other bytes than letters, digits, '_', '-' and '/'";
+            break;
+        case StopCode::ReservedName:
+            what = quoted + " is a name the game keeps for itself";
+            break;
+        default:
+            what = "the " + std::string(StopCodeName(condition.code));
+            break;
+        }
+        const ScriptWord& place = model_.words[word];
+        ScriptProblem& problem =
+            Report(ProblemKind::Condition, SeverityOf(condition), place,
+                   QuoteWords(model_, action.firstWord, action.wordCount) + ": " + what + "; " +
+                       Consequence(condition) + Quoted(condition, argument, s),
+                   std::move(related), std::move(names));
+        problem.stop = condition.code;
+        problem.pairNames = pair;
     }
 
     const ScriptModel& ai_;
     const ScriptModel& level_;
     const ScriptModel& model_;
-    const EntityIndex* map_;
+    const MapNames* map_;
+    Dialect dialect_;
+    Limits limits_;
     const PairNames& names_;
     std::vector<ScriptProblem>& out_;
     std::vector<std::uint64_t>* lookups_;
+    Oracle oracle_;
     bool own_ = true;
     bool named_ = true;
+    bool consulted_ = false;
+    // The block being checked.
+    std::uint32_t block_ = 0;
+    bool read_ = true;
+    bool playerBlock_ = false;
+    // The action being checked: its words, their starts in the joined text,
+    // the joined text, the arguments its function reads and their slots.
+    std::vector<std::string_view> words_;
+    std::vector<std::size_t> starts_;
+    std::uint32_t argumentWord_ = 0;
+    std::string joined_;
+    std::vector<std::string_view> args_;
+    Binding binding_;
     std::unordered_multimap<std::uint64_t, std::uint32_t> headers_;
 };
 
@@ -316,16 +774,15 @@ std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment)
     return print;
 }
 
-bool LooksUpPairNames(ProblemKind kind) {
-    return kind == ProblemKind::RepeatedBlock || kind == ProblemKind::MissingTriggerEvent ||
-           kind == ProblemKind::UnknownTriggerTarget;
+bool LooksUpPairNames(const ScriptProblem& problem) {
+    return problem.kind == ProblemKind::RepeatedBlock || problem.pairNames;
 }
 
 void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
-                  std::uint32_t segment, const EntityIndex* map, const PairNames& names,
-                  SegmentChecks which, std::vector<ScriptProblem>& out,
+                  std::uint32_t segment, const MapNames* map, Dialect dialect,
+                  const PairNames& names, SegmentChecks which, std::vector<ScriptProblem>& out,
                   std::vector<std::uint64_t>* lookups) {
-    SegmentChecker(ai, level, file, map, names, out, lookups).Run(segment, which);
+    SegmentChecker(ai, level, file, map, dialect, names, out, lookups).Run(segment, which);
 }
 
 std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32_t segment,
@@ -350,14 +807,15 @@ std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32
 // --- The whole pair
 
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
-                                     const EntityIndex* map) {
+                                     const MapNames* map, Dialect dialect) {
     const PairNames names(ai, level);
     std::vector<ScriptProblem> problems;
     std::vector<ScriptProblem> checks;
     for (const ScriptModel* model : {&ai, &level}) {
         for (std::uint32_t s = 0; s < model->segments.size(); ++s) {
             checks.clear();
-            CheckSegment(ai, level, model->kind, s, map, names, SegmentChecks::All, checks);
+            CheckSegment(ai, level, model->kind, s, map, dialect, names, SegmentChecks::All,
+                         checks);
             std::vector<ScriptProblem> segment = SegmentProblems(*model, s, std::move(checks));
             checks = {};
             problems.insert(problems.end(), std::make_move_iterator(segment.begin()),
@@ -367,15 +825,24 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
     return problems;
 }
 
+std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
+                                     const EntityIndex* map, DialectChoice choice) {
+    const Dialect dialect = DialectOf(ai, level, choice).dialect;
+    if (map == nullptr)
+        return CheckPair(ai, level, static_cast<const MapNames*>(nullptr), dialect);
+    const MapNames names(*map);
+    return CheckPair(ai, level, &names, dialect);
+}
+
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
-                                     const EntityIndex* map) {
+                                     const EntityIndex* map, DialectChoice choice) {
     // Each thread keeps its two models between checks, so that checking
     // again after an edit reuses their room.
     thread_local ScriptModel ai;
     thread_local ScriptModel level;
     ReadScript(aiBytes, ScriptKind::Ai, ai);
     ReadScript(levelBytes, ScriptKind::Level, level);
-    std::vector<ScriptProblem> problems = CheckPair(ai, level, map);
+    std::vector<ScriptProblem> problems = CheckPair(ai, level, map, choice);
     ai.bytes = {};
     level.bytes = {};
     return problems;

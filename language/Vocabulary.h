@@ -389,6 +389,11 @@ const WordList* FindKeywordList(std::string_view name);
 // The header of an AI's attribute block, and the attribute names the game
 // knows there (the attrib action's list; an unknown name is ignored).
 inline constexpr std::string_view kAttributesBlock = "attributes";
+// The event another block's `trigger NAME EVENT` action runs: `trigger EVENT`.
+inline constexpr std::string_view kTriggerEvent = "trigger";
+// The player's name: the block of that name is the player's, and the name
+// slots that take it (SlotOption::Player) name the player.
+inline constexpr std::string_view kPlayerName = "player";
 const WordList& AttributeNames();
 
 // What anim_condition takes after a condition.

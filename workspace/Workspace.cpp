@@ -1,10 +1,13 @@
 #include "workspace/Workspace.h"
 
+#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "core/ScriptPair.h"
+#include "language/Limits.h"
 #include "scan/MapReading.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <unordered_map>
 
@@ -63,10 +66,36 @@ bool MovedWord(const ScriptModel& model, RelatedPlace& place, std::int64_t by) {
 
 } // namespace
 
+std::vector<std::string> CompanionEntityFiles(const std::string& mapPath) {
+    const std::filesystem::path map(mapPath);
+    const std::string name = map.stem().string();
+    const std::filesystem::path folder = map.parent_path();
+    std::vector<std::string> paths;
+    // Per skill first, as the game tries them, then the one beside the map.
+    for (const std::string_view skill : SkillFolders())
+        paths.push_back((folder / std::string(skill) / (name + ".ents")).string());
+    paths.push_back((folder / (name + ".ents")).string());
+    return paths;
+}
+
 std::shared_ptr<const PairMap> ReadPairMap(const std::string& path) {
     auto map = std::make_shared<PairMap>();
     map->path = path;
     map->entities = ReadMap(OpenFileForReading(path), path).TakeEntities();
+    for (const std::string& companion : CompanionEntityFiles(path)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(companion, error))
+            continue;
+        try {
+            const std::string bytes = ReadFileBytes(companion);
+            map->companions.push_back(EntityIndex::Build(bytes));
+            map->companionPaths.push_back(companion);
+        } catch (const Failure&) {
+            // An entity file that cannot be read adds no names; the map's
+            // own still count.
+        }
+    }
+    map->names = MapNames(map->entities, map->companions);
     return map;
 }
 
@@ -98,6 +127,29 @@ struct Workspace::File {
     std::vector<std::vector<std::uint64_t>> lookups;
     // How many segments look each name up.
     std::unordered_map<std::uint64_t, std::uint32_t> lookupCounts;
+    // Per segment, the things only the extended game reads (ExtendedFeatures),
+    // and their sum.
+    std::vector<std::uint32_t> features;
+    std::uint64_t featureCount = 0;
+
+    // Segments [first, first + removed) of the counts gave way to the
+    // model's [first, first + added).
+    void CountFeatures(std::uint32_t first, std::uint32_t removed, std::uint32_t added) {
+        if (first + removed > features.size()) {
+            first = 0;
+            removed = std::uint32_t(features.size());
+            added = SegmentCount();
+        }
+        std::vector<std::uint32_t> fresh;
+        fresh.reserve(added);
+        for (std::uint32_t s = first; s < first + removed; ++s)
+            featureCount -= features[s];
+        for (std::uint32_t s = first; s < first + added; ++s) {
+            fresh.push_back(ExtendedFeatures(model, s));
+            featureCount += fresh.back();
+        }
+        Splice(features, first, first + removed, fresh);
+    }
     // Per problem and file of the pair: the end of its furthest related
     // place in that file, 0 for none; a short list to pass over when an
     // edit leaves a problem's places where they are.
@@ -159,8 +211,9 @@ struct Workspace::File {
             checks.clear();
             std::vector<std::uint64_t>& lookups = checked.lookups.emplace_back();
             CheckSegment(workspace.FileOf(ScriptKind::Ai).model,
-                         workspace.FileOf(ScriptKind::Level).model, kind, s, workspace.Entities(),
-                         workspace.names_, SegmentChecks::All, checks, &lookups);
+                         workspace.FileOf(ScriptKind::Level).model, kind, s, workspace.NamesOfMap(),
+                         workspace.dialect_, workspace.names_, SegmentChecks::All, checks,
+                         &lookups);
             SortUnique(lookups);
             std::vector<ScriptProblem> segment = SegmentProblems(model, s, std::move(checks));
             checks = {};
@@ -312,6 +365,54 @@ const EntityIndex* Workspace::Entities() const {
     return map != nullptr ? &map->entities : nullptr;
 }
 
+const MapNames* Workspace::NamesOfMap() const {
+    const PairMap* map = Map();
+    return map != nullptr ? &map->names : nullptr;
+}
+
+// ---------------------------------------------------------------- dialect
+
+void Workspace::SetDialectChoice(DialectChoice choice) {
+    if (choice == choice_)
+        return;
+    choice_ = choice;
+    checkAll_ = true;
+}
+
+Dialect Workspace::DialectNow() const {
+    switch (choice_) {
+    case DialectChoice::Original:
+        return Dialect::Original;
+    case DialectChoice::Extended:
+        return Dialect::Extended;
+    case DialectChoice::Auto:
+        break;
+    }
+    for (const auto& file : files_)
+        if (file->featureCount > 0)
+            return Dialect::Extended;
+    return Dialect::Original;
+}
+
+Dialect Workspace::dialect() {
+    Check();
+    return dialect_;
+}
+
+std::string Workspace::DialectReason() {
+    Check();
+    if (choice_ == DialectChoice::Auto)
+        for (const auto& file : files_)
+            for (std::uint32_t s = 0; file->featureCount > 0 && s < file->features.size(); ++s) {
+                if (file->features[s] == 0)
+                    continue;
+                ExtendedFeature first;
+                ExtendedFeatures(file->model, s, &first);
+                return velmo::DialectReason(choice_, &first);
+            }
+    return velmo::DialectReason(choice_, nullptr);
+}
+
 // ---------------------------------------------------------------- problems
 
 bool Workspace::CheckDue() const {
@@ -334,6 +435,7 @@ void Workspace::Check() {
             ReadScript(file.text, file.kind, file.model);
             file.readWhole = false;
             file.editPending = false;
+            file.CountFeatures(0, std::uint32_t(file.features.size()), file.SegmentCount());
             checkAll_ = true;
             continue;
         }
@@ -344,6 +446,7 @@ void Workspace::Check() {
         read.file = &file;
         read.edit = file.covering;
         read.splice = ReReadScript(file.model, file.text, file.covering);
+        file.CountFeatures(read.splice.first, read.splice.removed, read.splice.added);
         if (checkAll_)
             continue;
         const ReadSplice& splice = read.splice;
@@ -370,6 +473,12 @@ void Workspace::Check() {
             names_.Update(model, firstBlock, std::uint32_t(removedNames.size()), added,
                           removedNames, changed);
         reads.push_back(std::move(read));
+    }
+    // The dialect follows the texts: when it changes, every check runs again.
+    const Dialect dialect = DialectNow();
+    if (dialect != dialect_) {
+        dialect_ = dialect;
+        checkAll_ = true;
     }
     if (checkAll_) {
         CheckAll();
@@ -559,7 +668,7 @@ void Workspace::CheckNamesAgain(const std::vector<Read>& reads,
             named.clear();
             std::vector<std::uint64_t> lookups;
             CheckSegment(FileOf(ScriptKind::Ai).model, FileOf(ScriptKind::Level).model, file.kind,
-                         s, Entities(), names_, SegmentChecks::Names, named, &lookups);
+                         s, NamesOfMap(), dialect_, names_, SegmentChecks::Names, named, &lookups);
             File::SortUnique(lookups);
             file.CountLookups(file.lookups[s], -1);
             file.CountLookups(lookups, 1);
@@ -577,7 +686,7 @@ void Workspace::CheckNamesAgain(const std::vector<Read>& reads,
             auto found = named.begin();
             for (std::uint32_t p = first; p < end; ++p) {
                 ScriptProblem& problem = file.problems[p];
-                if (LooksUpPairNames(problem.kind))
+                if (LooksUpPairNames(problem))
                     continue;
                 while (found != named.end() &&
                        (found->line != problem.line ? found->line < problem.line

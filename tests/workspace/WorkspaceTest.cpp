@@ -33,25 +33,17 @@ QByteArray Describe(const std::vector<ScriptProblem>& problems) {
 }
 
 // Pieces that change the structure, the names and the triggers.
-constexpr std::string_view kPieces[] = {"{",
-                                        "}",
-                                        "\n",
-                                        "\r\n",
-                                        "\"",
-                                        " ",
-                                        "//",
-                                        "x",
-                                        "spawn",
-                                        "trigger soldier alarm",
-                                        "}\n",
-                                        "\nsoldier\n{\n",
-                                        "\ttrigger alarm\n\t{\n\t}\n",
-                                        "trigger player go",
-                                        "player",
-                                        "\"\"",
-                                        "alertentity gate",
-                                        "\nlift\n{\n}\n",
-                                        "Soldier"};
+constexpr std::string_view kPieces[] = {
+    "{", "}", "\n", "\r\n", "\"", " ", "//", "x", "spawn", "trigger soldier alarm", "}\n",
+    "\nsoldier\n{\n", "\ttrigger alarm\n\t{\n\t}\n", "trigger player go", "player", "\"\"",
+    "alertentity gate", "\nlift\n{\n}\n", "Soldier",
+    // Action lines, whose checks look names up in
+    // the map and the pair.
+    "\n\t\tgotocast kessler\n", "\n\t\tgotocast Kessler\n", "\n\t\tgiveweapon weapon_luger\n",
+    "\n\t\tgiveweapon nothing\n", "\n\t\tgotomarker spot_1\n", "\n\t\tchangeainame lift\n",
+    "\n\t\ttrigger truck up\n", "\ntruck\n{\n\ttrigger up\n\t{\n\t}\n}\n",
+    "\ttrigger up\n\t{\n\t}\n", "\n\t\tgiveperk x\n", "\n#if g_gameskill == 1\n", "\n\t\twaitx 5\n",
+    "statechange alert bad"};
 
 struct Listener : Workspace::Listener {
     int textChanges = 0;
@@ -76,6 +68,7 @@ private slots:
         auto map = std::make_shared<PairMap>();
         map->path = "village.map";
         map->entities = EntityIndex::Build(mapBytes);
+        map->names = MapNames(map->entities);
 
         Workspace workspace;
         std::string texts[2] = {aiStart, levelStart};
@@ -121,8 +114,18 @@ private slots:
                 texts[0] = aiStart;
                 workspace.SetText(ScriptKind::Ai, texts[0]);
             }
+            // The dialect chosen now and then, else found from the texts.
+            const DialectChoice choice = round % 700 < 600   ? DialectChoice::Auto
+                                         : round % 700 < 650 ? DialectChoice::Original
+                                                             : DialectChoice::Extended;
+            workspace.SetDialectChoice(choice);
+            const ScriptModel ai = ReadScript(texts[0], ScriptKind::Ai);
+            const ScriptModel level = ReadScript(texts[1], ScriptKind::Level);
+            const PairDialect dialect = DialectOf(ai, level, choice);
             const std::vector<ScriptProblem> fresh =
-                CheckPair(texts[0], texts[1], workspace.Entities());
+                CheckPair(ai, level, workspace.NamesOfMap(), dialect.dialect);
+            QCOMPARE(workspace.dialect(), dialect.dialect);
+            QCOMPARE(workspace.DialectReason(), dialect.reason);
             const std::vector<ScriptProblem> kept = workspace.AllProblems();
             if (kept != fresh) {
                 for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
