@@ -118,23 +118,25 @@ std::string GameMessage(std::string_view message, std::string_view argument, con
     return text;
 }
 
-// What the game does when a condition holds, in words.
+// What the game does when a condition holds, in words, to follow what is
+// wrong: ": the game stops when it runs this line", ", so the line does
+// nothing".
 std::string Consequence(const StopCondition& condition) {
     const bool load = condition.time == StopTime::Load;
     const bool sure = condition.certainty == Certainty::High;
     switch (condition.outcome) {
     case Outcome::Fatal:
-        return std::string(sure ? "the game stops" : "the game likely stops") +
+        return std::string(sure ? ": the game stops" : ": the game likely stops") +
                (load ? " loading the level" : " when it runs this line");
     case Outcome::Crash:
-        return std::string(sure ? "the game crashes" : "the game likely crashes") +
+        return std::string(sure ? ": the game crashes" : ": the game likely crashes") +
                (load ? " loading the level" : " when it runs this line");
     case Outcome::Hang:
-        return "the action never completes, so the rest of its event never runs";
+        return ": the action never completes, so the rest of its event never runs";
     case Outcome::Nothing:
-        return "so the line does nothing";
+        return ", so the line does nothing";
     case Outcome::Undefined:
-        return "the game then reads outside its table: what follows is not known";
+        return ": the game then reads outside its table, and what follows is not known";
     }
     return {};
 }
@@ -490,6 +492,20 @@ private:
         return argumentWord_ + std::uint32_t(w);
     }
 
+    // Whether a "{" (or a quoted word that starts with one) follows `word` on
+    // its line.
+    bool OpenAfter(const ScriptWord& word) const {
+        const std::string_view bytes = model_.bytes;
+        std::size_t at = word.offset + word.length;
+        while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r' &&
+               (static_cast<unsigned char>(bytes[at]) <= 32 ||
+                static_cast<unsigned char>(bytes[at]) >= 128))
+            ++at;
+        if (at < bytes.size() && bytes[at] == '"')
+            ++at;
+        return at < bytes.size() && bytes[at] == '{';
+    }
+
     void CheckAction(const ScriptAction& action) {
         const std::uint32_t verbWord = action.firstWord;
         if (IsDirective(verbWord))
@@ -501,6 +517,14 @@ private:
                 UnknownWord(verbWord, true);
             return;
         }
+        // A "{" after the action's words, or an empty quoted word among them,
+        // stops the game's reading there: the structure's problem says so.
+        const std::uint32_t next = verbWord + action.wordCount;
+        if (OpenAfter(model_.words[next - 1]))
+            return;
+        for (std::uint32_t w = verbWord + 1; w < next; ++w)
+            if (model_.words[w].Quoted() && model_.Text(w).empty())
+                return;
         // The words after the action, joined as the game joins them.
         words_.clear();
         starts_.clear();
@@ -554,7 +578,10 @@ private:
             const bool pair = consulted_;
             if (verdict != Verdict::Holds || (pair ? !named_ : !own_))
                 continue;
-            const std::uint32_t bit = slot >= 0 ? 1u << slot : 0;
+            // A line lacks one argument at a time: the first missing one.
+            const std::uint32_t bit = condition.code == StopCode::MissingArgument ? 1u << 31
+                                      : slot >= 0                                 ? 1u << slot
+                                                                                  : 0;
             if (reported[pair] & bit)
                 continue;
             reported[pair] |= bit;
@@ -703,7 +730,7 @@ private:
         const ScriptWord& place = model_.words[word];
         ScriptProblem& problem =
             Report(ProblemKind::Condition, SeverityOf(condition), place,
-                   QuoteWords(model_, action.firstWord, action.wordCount) + ": " + what + "; " +
+                   QuoteWords(model_, action.firstWord, action.wordCount) + ": " + what +
                        Consequence(condition) + Quoted(condition, argument, s),
                    std::move(related), std::move(names));
         problem.stop = condition.code;

@@ -75,7 +75,7 @@ class ProblemsViewTest : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(VELMO_FIXTURES "/") + fixture, path(name)));
     }
     // The village pair with one `alertentity` that only the map can tell
-    // about, on line 13 of the AI script.
+    // about, on line 12 of the AI script: the original game stops there.
     void writeUnknownTarget() {
         QByteArray ai = ReadAll(QStringLiteral(VELMO_FIXTURES "/scripts/village.ai"));
         const qsizetype at = ai.indexOf("\t\tsetammo");
@@ -160,7 +160,8 @@ private slots:
     // F8 goes on from the caret through the AI script, then the level
     // script, and back to the first; Shift+F8 the other way.
     void nextAndPrevious() {
-        Form1->SynEdit1->loadFileBytes("a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t\ttrigger x\n\t}\n}\n");
+        Form1->SynEdit1->loadFileBytes(
+            "a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t\ttrigger player\n\t}\n}\n");
         Form1->SynEdit2->loadFileBytes("b\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\n");
         QVERIFY(Checked());
         QCOMPARE(Count(), QString("3 errors, 0 warnings"));
@@ -184,7 +185,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), editor);
             QCOMPARE(Caret(editor), place);
         }
-        QVERIFY(Form1->RzStatusPane4->text().contains("'trigger' needs a block name"));
+        QVERIFY(Form1->RzStatusPane4->text().contains("'trigger': the name is missing"));
     }
 
     void noProblemsToGoTo() {
@@ -222,7 +223,7 @@ private slots:
                           view->mapToGlobal(pointOf(trigger + 3)));
         QApplication::sendEvent(view, &onWord);
         QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY(QToolTip::text().startsWith("'trigger' needs a block name and an event"));
+        QVERIFY(QToolTip::text().startsWith("'trigger': the name is missing"));
         QCOMPARE(QToolTip::text(), marks.toolTipAt(trigger));
         QCOMPARE(marks.toolTipAt(second),
                  QString("Second block 'a': only the first block of a name runs\n"
@@ -268,8 +269,8 @@ private slots:
 
         openMap("village.map");
         QVERIFY(Form1->mapEntities());
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
-        QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Warning), (Lines{12}));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+        QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Error), (Lines{12}));
 
         open("village.ai");
         QVERIFY(!Form1->mapEntities());
@@ -289,7 +290,7 @@ private slots:
         Form4->Button1->click();
         QVERIFY(Form1->mapEntities());
         QVERIFY(Checked());
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
 
         // The blank path empties the editors and forgets the map.
         Form1->RzButton3Click();
@@ -306,7 +307,7 @@ private slots:
         writeUnknownTarget();
         open("village.ai");
         openMap("village.map");
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 1);
         QVERIFY(!Form1->mapEntities());
