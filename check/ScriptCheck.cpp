@@ -468,7 +468,7 @@ private:
                     Report(ProblemKind::Condition, SeverityOf(condition), model_.words[w],
                            "Event " + Header(model_, event) + ": " +
                                Quote(model_.Source(model_.words[w])) +
-                               " is no state (relaxed, query, alert or combat); " +
+                               " is no state (relaxed, query, alert or combat)" +
                                Consequence(condition) + Quoted(condition, word),
                            {}, NamesOf(model_, model_.blocks[block_]));
                 problem.stop = condition.code;
@@ -543,11 +543,14 @@ private:
         if (joined_.size() > limit) {
             if (own_) {
                 const std::uint32_t cut = WordAt(limit);
+                const std::string_view kept = std::string_view(joined_).substr(0, limit);
                 Report(ProblemKind::ArgumentsCut, Severity::Warning, model_.words[cut],
                        QuoteWords(model_, verbWord, action.wordCount) + ": the " +
                            std::string(DialectName(dialect_)) + " game keeps only the first " +
-                           std::to_string(limit) + " bytes of an action's arguments, " +
-                           Quote(std::string_view(joined_).substr(0, limit)),
+                           std::to_string(limit) +
+                           " bytes of an action's arguments, so it reads them up to " +
+                           Quote(kept.substr(kept.size() > 20 ? kept.size() - 20 : 0)) +
+                           " and drops " + Quote(std::string_view(joined_).substr(limit)),
                        {}, NamesOf(model_, model_.blocks[block_]));
             }
             joined_.resize(limit);
