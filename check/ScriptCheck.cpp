@@ -604,6 +604,9 @@ private:
             word = WordAt(at);
         }
         const std::string quoted = Quote(argument);
+        // A trailing `*` of the extended game makes the name a prefix.
+        const bool prefix = s != nullptr && s->Has(SlotOption::Star) && argument.size() > 1 &&
+                            argument.back() == '*';
         const std::string slotName = s != nullptr ? std::string(s->name) : std::string();
         std::vector<std::string> names = NamesOf(model_, model_.blocks[block_]);
         std::vector<RelatedPlace> related;
@@ -621,6 +624,9 @@ private:
             what = "no entity of the map has " + quoted + " as its " + KindText(*s);
             if (condition.code == StopCode::UnknownAiName)
                 what = "no AI character of the map has the ainame " + quoted;
+            if (prefix)
+                what = "no entity of the map has a " + KindText(*s) + " that starts with " +
+                       Quote(argument.substr(0, argument.size() - 1));
             if (map_ != nullptr && (s->names & NameSpace::AiName)) {
                 const std::string_view other = map_->AiNameInOtherCase(dialect_, argument);
                 if (!other.empty())
@@ -631,17 +637,19 @@ private:
             break;
         }
         case StopCode::UnknownTargetName:
-            what = "no entity of the map has the targetname " + quoted;
-            names.emplace_back(argument);
-            break;
         case StopCode::UnknownMarker:
-            what = "no ai_marker of the map has the targetname " + quoted;
+        case StopCode::UnknownSpline: {
+            const std::string_view entity = condition.code == StopCode::UnknownMarker ? "ai_marker"
+                                            : condition.code == StopCode::UnknownSpline
+                                                ? "info_train_spline_main"
+                                                : "entity";
+            what = "no " + std::string(entity) + " of the map has " +
+                   (prefix ? "a targetname that starts with " +
+                                 Quote(argument.substr(0, argument.size() - 1))
+                           : "the targetname " + quoted);
             names.emplace_back(argument);
             break;
-        case StopCode::UnknownSpline:
-            what = "no info_train_spline_main of the map has the targetname " + quoted;
-            names.emplace_back(argument);
-            break;
+        }
         case StopCode::UnknownTriggerEvent: {
             const int nameSlot = form.SlotIndex("name");
             const std::string_view block = binding_.Word(args_, nameSlot);

@@ -169,6 +169,59 @@ private slots:
         QCOMPARE(listener.textChanges, 2);
     }
 
+    // The dialect follows the texts edit by edit, unless one is chosen.
+    void theDialectFollowsTheTexts() {
+        Workspace workspace;
+        const std::string plain = "guard\n{\n\tspawn\n\t{\n\t\twait 5\n\t}\n}\n";
+        workspace.SetText(ScriptKind::Ai, plain);
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("nothing in the pair needs the extended game"));
+        const std::size_t at = plain.find("\t\twait");
+        const std::string line = "\t\tgiveperk perk_scavenger\n";
+        workspace.Edit(ScriptKind::Ai, at, 0, line);
+        QCOMPARE(workspace.dialect(), Dialect::Extended);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("the extended game's action 'giveperk' (line 5 of the AI script)"));
+        QCOMPARE(workspace.ErrorCount(), std::size_t(0));
+        workspace.SetDialectChoice(DialectChoice::Original);
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        QCOMPARE(workspace.DialectReason(), std::string("chosen for this pair"));
+        QCOMPARE(workspace.ErrorCount(), std::size_t(1));
+        QCOMPARE(workspace.Problems(ScriptKind::Ai).front().Code(),
+                 std::string_view("other-dialect"));
+        workspace.SetDialectChoice(DialectChoice::Auto);
+        workspace.Edit(ScriptKind::Ai, at, line.size(), "");
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        workspace.Edit(ScriptKind::Level, 0, 0, "lift\n{\n#if g_gameskill == 1\n#endif\n}\n");
+        QCOMPARE(workspace.dialect(), Dialect::Extended);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("the directive '#if' (line 3 of the level script)"));
+    }
+
+    // The extended game also finds the names of the map's companion entity
+    // files, beside it and in its skill folders; the original game does not.
+    void companionEntityFiles() {
+        const std::shared_ptr<const PairMap> map =
+            ReadPairMap(VELMO_FIXTURES "/scripts/outpost.map");
+        QCOMPARE(map->companionPaths,
+                 (std::vector<std::string>{VELMO_FIXTURES "/scripts/hard/outpost.ents",
+                                           VELMO_FIXTURES "/scripts/outpost.ents"}));
+        using namespace NameSpace;
+        for (const auto& [space, name] :
+             {std::pair{AiMarker, "convoy_stop_a"}, std::pair{TargetName, "hard_gate"}}) {
+            QVERIFY(map->names.Knows(Dialect::Extended, space, name));
+            QVERIFY(!map->names.Knows(Dialect::Original, space, name));
+        }
+        QVERIFY(map->names.Knows(Dialect::Extended, AiMarker, "convoy_stop", true));
+        QVERIFY(map->names.Knows(Dialect::Original, AiName, "officer_k"));
+        QVERIFY(!map->names.Knows(Dialect::Original, AiName, "Officer_K"));
+        QCOMPARE(map->names.AiNameInOtherCase(Dialect::Original, "Officer_K"), "officer_k");
+        // An info_null removes itself at spawn.
+        QVERIFY(!map->names.Knows(Dialect::Original, TargetName, "convoy_path3"));
+        QVERIFY(map->names.Knows(Dialect::Original, TargetName, "convoy_path2"));
+    }
+
     void theMapTheRuleGives() {
         Workspace workspace;
         QCOMPARE(workspace.WantedMapPath(), std::string());
