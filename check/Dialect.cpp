@@ -11,15 +11,15 @@ namespace {
 // read, or empty.
 std::string OnlyExtended(const ScriptModel& model, std::uint32_t word, std::string_view role) {
     const std::string_view text = model.Text(word);
-    if (IsDirectiveWord(text))
+    if (!text.empty() && text.front() == '#' && IsDirectiveWord(text))
         return "the directive " + Quote(model.Source(model.words[word]));
     if (role == "action") {
-        if (!FindAction(model.kind, Dialect::Original, text) &&
-            FindAction(model.kind, Dialect::Extended, text))
+        const ActionInfo* action = FindActionInAnyDialect(model.kind, text);
+        if (action != nullptr && !action->In(Dialect::Original))
             return "the extended game's action " + Quote(model.Source(model.words[word]));
     } else if (role == "event") {
-        if (!FindEvent(model.kind, Dialect::Original, text) &&
-            FindEvent(model.kind, Dialect::Extended, text))
+        const EventInfo* event = FindEventInAnyDialect(model.kind, text);
+        if (event != nullptr && !event->In(Dialect::Original))
             return "the extended game's event " + Quote(model.Source(model.words[word]));
     }
     return {};

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace velmo {
 
@@ -47,40 +47,53 @@ public:
     bool ReadsBlock(Dialect dialect, ScriptKind file, std::string_view name) const;
 
     // The entities whose names are kept (in the dialect's reading).
-    std::size_t EntityCount(Dialect dialect) const { return Of(dialect).entities; }
+    std::size_t EntityCount(Dialect dialect) const {
+        return entities_[dialect == Dialect::Original ? 0 : 1];
+    }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return NameHash(name); }
+    // One name, as the game compares it (any case): where its first
+    // spelling stands in text_, the name spaces (NameSpace bits) that hold
+    // it in each dialect, and its ainames as written, for the exact-case
+    // lookups, chained from `spelling`. Names are kept in the order the map
+    // gives them, so that the lookups of one block's names, which the map
+    // mostly gives together, read memory that lies together.
+    struct Entry {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint32_t spelling = kNone;
+        std::uint8_t spaces[2] = {0, 0};
     };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const { return NamesEqual(a, b); }
+    // Open addressing over the entries, at most half of the buckets taken:
+    // a part of the name's hash, and its entry + 1 (0: free).
+    struct Bucket {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;
     };
-    // Names compared ignoring case; the first spelling of each is kept.
-    using AnyCase = std::unordered_set<std::string, Hash, Equal>;
-    struct ExactHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>()(name);
-        }
+    struct Spelling {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint8_t dialects = 0; // DialectBit of each dialect that has it
+        std::uint32_t next = kNone;
     };
-    using Exact = std::unordered_set<std::string, ExactHash, std::equal_to<>>;
+    static constexpr std::uint32_t kNone = 0xffffffffu;
 
-    struct Names {
-        Exact aiExact;
-        AnyCase ai;
-        AnyCase targets;
-        AnyCase markers;
-        AnyCase scripts;
-        AnyCase splines;
-        std::size_t entities = 0;
-    };
-    void Add(Names& names, Dialect dialect, const EntityIndex& index);
-    const Names& Of(Dialect dialect) const { return names_[dialect == Dialect::Original ? 0 : 1]; }
+    void Add(Dialect dialect, const EntityIndex& index);
+    void AddName(Dialect dialect, std::uint8_t space, std::string_view name);
+    // The entry of `name`, or null.
+    const Entry* Find(std::string_view name) const;
+    std::string_view View(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(text_).substr(offset, length);
+    }
+    void Place(std::uint64_t hash, std::uint32_t entry);
+    void Grow();
 
-    Names names_[2];
+    std::string text_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> hashes_; // of each entry, for growing
+    std::vector<Bucket> buckets_;       // a power of two of them
+    std::vector<Spelling> spellings_;
+    std::size_t entities_[2] = {0, 0};
 };
 
 // Whether the map's entity `entity` has `notsingle` set, so that single

@@ -33,9 +33,12 @@ void PairNames::Describe(const ScriptModel& model, Name& name) {
     const ScriptBlock& first = model.blocks[name.blocks.front()];
     name.spelling = model.Source(model.words[first.name]);
     name.triggers.clear();
+    name.triggerHashes.clear();
     for (const ScriptEvent& event : model.Events(first))
-        if (model.IsTriggerEvent(event))
+        if (model.IsTriggerEvent(event)) {
             name.triggers.push_back(Folded(model.Text(event.firstHeaderWord + 1)));
+            name.triggerHashes.push_back(NameHash(name.triggers.back()));
+        }
 }
 
 const PairNames::Name* PairNames::Find(ScriptKind file, std::string_view name) const {
@@ -50,8 +53,11 @@ std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) cons
 }
 
 bool PairNames::HasTrigger(const Name& name, std::string_view event) {
-    return std::any_of(name.triggers.begin(), name.triggers.end(),
-                       [&](const std::string& trigger) { return NamesEqual(trigger, event); });
+    const std::uint64_t hash = NameHash(event);
+    for (std::size_t t = 0; t < name.triggers.size(); ++t)
+        if (name.triggerHashes[t] == hash && NamesEqual(name.triggers[t], event))
+            return true;
+    return false;
 }
 
 std::vector<PairNames::BlockName> PairNames::BlockNames(const ScriptModel& model,

@@ -17,9 +17,10 @@ namespace velmo {
 class PairNames {
 public:
     struct Name {
-        std::vector<std::uint32_t> blocks; // in file order
-        std::string spelling;              // the first block's name as written
-        std::vector<std::string> triggers; // its `trigger` events' names, folded
+        std::vector<std::uint32_t> blocks;        // in file order
+        std::string spelling;                     // the first block's name as written
+        std::vector<std::string> triggers;        // its `trigger` events' names, folded
+        std::vector<std::uint64_t> triggerHashes; // their NameHash
     };
 
     PairNames() = default;

@@ -2,6 +2,7 @@
 
 #include "check/Dialect.h"
 #include "check/Words.h"
+#include "core/ParallelTasks.h"
 #include "language/Arguments.h"
 #include "language/Items.h"
 #include "language/Limits.h"
@@ -193,6 +194,77 @@ std::string DidYouMean(const Suggestions& suggestions) {
     return " (did you mean " + Alternatives(suggestions.List()) + "?)";
 }
 
+// A condition of an action as one of its forms meets it in one dialect:
+// the slot it is about (-1 for the line as a whole), and whether it says no
+// more than that the slot lacks its word, which the checks decide without
+// Evaluate.
+struct FormCondition {
+    const StopCondition* condition = nullptr;
+    int slot = -1;
+    // What the condition says when it has no tests of its own, for the
+    // checks to decide without Evaluate.
+    enum class Plain : std::uint8_t {
+        No,
+        Missing,    // the slot lacks its word
+        Name,       // a word of the slot is a name of the map its name spaces lack
+        Keyword,    // a word of the slot is none of its keywords
+        AiBlock,    // the line stands in an AI's block
+        PlayerBlock // the line stands in the player's block
+    };
+    Plain plain = Plain::No;
+};
+
+// The conditions each form of each action meets in each dialect, in the
+// data's order; those that need data of the game or its state when the line
+// runs are left out. Made once, on first use.
+std::span<const FormCondition> ConditionsOf(const ActionInfo& action, const ActionForm& form,
+                                            Dialect dialect) {
+    using Table = std::unordered_map<const ActionForm*, std::array<std::vector<FormCondition>, 2>>;
+    static const Table table = [] {
+        Table made;
+        for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level})
+            for (const Dialect d : {Dialect::Original, Dialect::Extended})
+                for (const ActionInfo* info : Actions(kind, d))
+                    for (const ActionForm& f : info->forms) {
+                        std::vector<FormCondition>& list = made[&f][d == Dialect::Original ? 0 : 1];
+                        if (!list.empty() || !f.In(d))
+                            continue;
+                        for (const StopCondition& c : info->conditions) {
+                            if (!c.In(d) || c.needs == Needs::GameData || c.needs == Needs::Runtime)
+                                continue;
+                            FormCondition entry;
+                            entry.condition = &c;
+                            entry.slot = c.argument.empty() ? -1 : f.SlotIndex(c.argument);
+                            if (!c.argument.empty() && entry.slot < 0)
+                                continue;
+                            const ArgSlot* slot =
+                                entry.slot >= 0 ? &f.arguments[entry.slot] : nullptr;
+                            using Plain = FormCondition::Plain;
+                            if (!c.when.empty())
+                                entry.plain = Plain::No;
+                            else if (c.code == StopCode::MissingArgument && slot)
+                                entry.plain = Plain::Missing;
+                            else if (IsMapNameCode(c.code) && slot && slot->kind == ArgKind::Name)
+                                entry.plain = Plain::Name;
+                            else if (c.code == StopCode::Keyword && slot &&
+                                     slot->kind == ArgKind::Keyword && slot->words)
+                                entry.plain = Plain::Keyword;
+                            else if (c.code == StopCode::PlayerBlockOnly)
+                                entry.plain = Plain::AiBlock;
+                            else if (c.code == StopCode::NotInPlayerBlock)
+                                entry.plain = Plain::PlayerBlock;
+                            list.push_back(entry);
+                        }
+                    }
+        return made;
+    }();
+    (void)action;
+    const auto found = table.find(&form);
+    if (found == table.end())
+        return {};
+    return found->second[dialect == Dialect::Original ? 0 : 1];
+}
+
 // The checks of one segment of one file of a pair.
 class SegmentChecker {
 public:
@@ -250,10 +322,16 @@ private:
         switch (slot.kind) {
         case ArgKind::Name: {
             if (map_ != nullptr) {
+                // Several conditions of a line ask about the same word.
+                if (word.data() == memo_.word.data() && word.size() == memo_.word.size() &&
+                    slot.names == memo_.names && slot.options == memo_.options)
+                    return memo_.known;
                 const bool prefix =
                     slot.Has(SlotOption::Star) && word.size() > 1 && word.back() == '*';
-                return map_->Knows(dialect_, slot.names,
-                                   prefix ? word.substr(0, word.size() - 1) : word, prefix);
+                memo_ = {word, slot.names, slot.options,
+                         map_->Knows(dialect_, slot.names,
+                                     prefix ? word.substr(0, word.size() - 1) : word, prefix)};
+                return memo_.known;
             }
             consulted_ = true;
             LookUp(word);
@@ -351,18 +429,32 @@ private:
                        " events in one block",
                    {}, NamesOf(model, block));
         }
-        // Repeated headers, by their hashes.
+        // Repeated headers, by their hashes: a few events are compared
+        // with each other, many through a table.
+        constexpr std::uint32_t kFew = 32;
+        const bool few = block.eventCount <= kFew;
+        std::uint64_t hashes[kFew];
         headers_.clear();
         for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
             const ScriptEvent& event = model.events[e];
             const std::uint64_t hash = HeaderHash(model, event);
             std::uint32_t first = kNoWord;
-            for (auto [at, end] = headers_.equal_range(hash); at != end; ++at)
-                if (SameHeader(model, model.events[at->second], event) &&
-                    (first == kNoWord || at->second < first))
-                    first = at->second;
+            if (few) {
+                for (std::uint32_t earlier = block.firstEvent; earlier < e && first == kNoWord;
+                     ++earlier)
+                    if (hashes[earlier - block.firstEvent] == hash &&
+                        SameHeader(model, model.events[earlier], event))
+                        first = earlier;
+                hashes[e - block.firstEvent] = hash;
+            } else {
+                for (auto [at, end] = headers_.equal_range(hash); at != end; ++at)
+                    if (SameHeader(model, model.events[at->second], event) &&
+                        (first == kNoWord || at->second < first))
+                        first = at->second;
+            }
             if (first == kNoWord) {
-                headers_.emplace(hash, e);
+                if (!few)
+                    headers_.emplace(hash, e);
             } else {
                 std::vector<std::string> names = NamesOf(model, block);
                 names.push_back(HeaderText(model, event));
@@ -507,6 +599,7 @@ private:
     }
 
     void CheckAction(const ScriptAction& action) {
+        memo_ = {};
         const std::uint32_t verbWord = action.firstWord;
         if (IsDirective(verbWord))
             return;
@@ -522,40 +615,54 @@ private:
         const std::uint32_t next = verbWord + action.wordCount;
         if (OpenAfter(model_.words[next - 1]))
             return;
+        bool quoted = false;
         for (std::uint32_t w = verbWord + 1; w < next; ++w)
-            if (model_.words[w].Quoted() && model_.Text(w).empty())
-                return;
+            if (model_.words[w].Quoted()) {
+                if (model_.Text(w).empty())
+                    return;
+                quoted = true;
+            }
         // The words after the action, joined as the game joins them.
         words_.clear();
         starts_.clear();
         argumentWord_ = verbWord + 1;
         std::size_t length = 0;
-        for (std::uint32_t w = verbWord + 1; w < verbWord + action.wordCount; ++w) {
+        for (std::uint32_t w = verbWord + 1; w < next; ++w) {
             const std::string_view word = model_.Text(w);
             if (!words_.empty())
                 ++length;
             starts_.push_back(length);
-            length += word.size() + (word.find(' ') != std::string_view::npos ? 2 : 0);
+            length += word.size() + (quoted && word.find(' ') != std::string_view::npos ? 2 : 0);
             words_.push_back(word);
         }
-        JoinArguments(words_, std::size_t(-1), joined_);
         const std::size_t limit = std::size_t(limits_.argumentBytes);
-        if (joined_.size() > limit) {
-            if (own_) {
-                const std::uint32_t cut = WordAt(limit);
-                const std::string_view kept = std::string_view(joined_).substr(0, limit);
-                Report(ProblemKind::ArgumentsCut, Severity::Warning, model_.words[cut],
-                       QuoteWords(model_, verbWord, action.wordCount) + ": the " +
-                           std::string(DialectName(dialect_)) + " game keeps only the first " +
-                           std::to_string(limit) +
-                           " bytes of an action's arguments, so it reads them up to " +
-                           Quote(kept.substr(kept.size() > 20 ? kept.size() - 20 : 0)) +
-                           " and drops " + Quote(std::string_view(joined_).substr(limit)),
-                       {}, NamesOf(model_, model_.blocks[block_]));
+        const Reading reading = info->ReadingIn(dialect_);
+        // Words the file does not quote hold no blank and start no comment
+        // or quote, so a function that splits the joined text again gets
+        // them back as they are.
+        split_ =
+            quoted || length > limit || (reading != Reading::Words && reading != Reading::Custom);
+        if (!split_) {
+            args_.assign(words_.begin(), words_.end());
+        } else {
+            JoinArguments(words_, std::size_t(-1), joined_);
+            if (joined_.size() > limit) {
+                if (own_) {
+                    const std::uint32_t cut = WordAt(limit);
+                    const std::string_view kept = std::string_view(joined_).substr(0, limit);
+                    Report(ProblemKind::ArgumentsCut, Severity::Warning, model_.words[cut],
+                           QuoteWords(model_, verbWord, action.wordCount) + ": the " +
+                               std::string(DialectName(dialect_)) + " game keeps only the first " +
+                               std::to_string(limit) +
+                               " bytes of an action's arguments, so it reads them up to " +
+                               Quote(kept.substr(kept.size() > 20 ? kept.size() - 20 : 0)) +
+                               " and drops " + Quote(std::string_view(joined_).substr(limit)),
+                           {}, NamesOf(model_, model_.blocks[block_]));
+                }
+                joined_.resize(limit);
             }
-            joined_.resize(limit);
+            SplitArguments(joined_, reading, args_);
         }
-        SplitArguments(joined_, info->ReadingIn(dialect_), args_);
         const ActionForm* form = PickForm(*info, dialect_, args_);
         if (form == nullptr)
             return;
@@ -567,19 +674,38 @@ private:
         // One problem per argument slot and kind of check: the first
         // condition of the data that holds for it.
         std::uint32_t reported[2] = {0, 0};
-        for (const StopCondition& condition : info->conditions) {
-            if (!condition.In(dialect_) || condition.needs == Needs::GameData ||
-                condition.needs == Needs::Runtime)
-                continue;
+        for (const FormCondition& entry : ConditionsOf(*info, *form, dialect_)) {
+            const StopCondition& condition = *entry.condition;
             if (map_ == nullptr && condition.needs == Needs::Map && IsMapNameCode(condition.code))
                 continue;
-            const int slot = condition.argument.empty() ? -1 : form->SlotIndex(condition.argument);
-            if (!condition.argument.empty() && slot < 0)
-                continue;
+            const int slot = entry.slot;
             consulted_ = false;
-            const Verdict verdict = Evaluate(condition, *form, binding_, args_, context);
+            bool holds = false;
+            using Plain = FormCondition::Plain;
+            switch (entry.plain) {
+            case Plain::Missing: {
+                const int after = form->arguments[slot].after;
+                holds = !binding_.Has(slot) && (after < 0 || binding_.Has(after));
+                break;
+            }
+            case Plain::Name:
+                holds = NameUnknown(form->arguments[slot], slot);
+                break;
+            case Plain::Keyword:
+                holds = KeywordUnknown(form->arguments[slot], slot);
+                break;
+            case Plain::AiBlock:
+                holds = !playerBlock_;
+                break;
+            case Plain::PlayerBlock:
+                holds = playerBlock_;
+                break;
+            case Plain::No:
+                holds = Evaluate(condition, *form, binding_, args_, context) == Verdict::Holds;
+                break;
+            }
             const bool pair = consulted_;
-            if (verdict != Verdict::Holds || (pair ? !named_ : !own_))
+            if (!holds || (pair ? !named_ : !own_))
                 continue;
             // A line lacks one argument at a time: the first missing one.
             const std::uint32_t bit = condition.code == StopCode::MissingArgument ? 1u << 31
@@ -592,6 +718,35 @@ private:
         }
     }
 
+    // Whether a word of the slot is a name of the map that its name spaces
+    // lack, as Evaluate tells for a condition on a name without tests.
+    bool NameUnknown(const ArgSlot& slot, int index) {
+        if (!binding_.Has(index))
+            return false;
+        const Binding::Taken taken = binding_.taken[index];
+        for (std::uint32_t a = taken.first; a < taken.first + taken.count; ++a) {
+            const std::string_view word = args_[a];
+            if (slot.Has(SlotOption::Player) && word == kPlayerName)
+                continue;
+            if (slot.Has(SlotOption::Self) && NamesEqual(word, "self*"))
+                continue;
+            if (!Knows(slot, word, {}))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a word of the slot is none of its keywords.
+    bool KeywordUnknown(const ArgSlot& slot, int index) const {
+        if (!binding_.Has(index))
+            return false;
+        const Binding::Taken taken = binding_.taken[index];
+        for (std::uint32_t a = taken.first; a < taken.first + taken.count; ++a)
+            if (!slot.words->Contains(args_[a], dialect_))
+                return true;
+        return false;
+    }
+
     void ReportCondition(const ScriptAction& action, const ActionInfo& info, const ActionForm& form,
                          const StopCondition& condition, int slot, bool pair) {
         const ArgSlot* s = slot >= 0 ? &form.arguments[slot] : nullptr;
@@ -599,10 +754,9 @@ private:
         const std::string_view argument = has ? binding_.Word(args_, slot) : std::string_view();
         // The place: the argument's word, else the action's.
         std::uint32_t word = action.firstWord;
-        if (has) {
-            const std::size_t at = std::size_t(argument.data() - joined_.data());
-            word = WordAt(at);
-        }
+        if (has)
+            word = split_ ? WordAt(std::size_t(argument.data() - joined_.data()))
+                          : argumentWord_ + binding_.taken[slot].first;
         const std::string quoted = Quote(argument);
         // A trailing `*` of the extended game makes the name a prefix.
         const bool prefix = s != nullptr && s->Has(SlotOption::Star) && argument.size() > 1 &&
@@ -761,19 +915,40 @@ private:
     bool own_ = true;
     bool named_ = true;
     bool consulted_ = false;
+    // The last name looked up in the map, by its place in the text.
+    struct Memo {
+        std::string_view word;
+        std::uint8_t names = 0;
+        std::uint8_t options = 0;
+        bool known = false;
+    } memo_;
     // The block being checked.
     std::uint32_t block_ = 0;
     bool read_ = true;
     bool playerBlock_ = false;
+    // Room the checks use again from segment to segment, one per thread.
+    struct Scratch {
+        std::vector<std::string_view> words;
+        std::vector<std::size_t> starts;
+        std::string joined;
+        std::vector<std::string_view> args;
+        std::unordered_multimap<std::uint64_t, std::uint32_t> headers;
+    };
+    static Scratch& ScratchOfThread() {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+    Scratch& scratch_ = ScratchOfThread();
     // The action being checked: its words, their starts in the joined text,
     // the joined text, the arguments its function reads and their slots.
-    std::vector<std::string_view> words_;
-    std::vector<std::size_t> starts_;
+    std::vector<std::string_view>& words_ = scratch_.words;
+    std::vector<std::size_t>& starts_ = scratch_.starts;
     std::uint32_t argumentWord_ = 0;
-    std::string joined_;
-    std::vector<std::string_view> args_;
+    bool split_ = false; // the arguments are views of joined_, else of the file's words
+    std::string& joined_ = scratch_.joined;
+    std::vector<std::string_view>& args_ = scratch_.args;
     Binding binding_;
-    std::unordered_multimap<std::uint64_t, std::uint32_t> headers_;
+    std::unordered_multimap<std::uint64_t, std::uint32_t>& headers_ = scratch_.headers;
 };
 
 bool PlaceBefore(const ScriptProblem& a, const ScriptProblem& b) {
@@ -844,22 +1019,71 @@ std::vector<ScriptProblem> SegmentProblems(const ScriptModel& model, std::uint32
 
 // --- The whole pair
 
+namespace {
+
+// A pair with fewer actions is checked on the calling thread alone.
+constexpr std::size_t kActionsForThreads = 4000;
+
+// Segments [first, end) of one file, checked as one task.
+struct Stretch {
+    const ScriptModel* model = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
+// The pair's segments in stretches of about `actions` actions each.
+std::vector<Stretch> Stretches(const ScriptModel& ai, const ScriptModel& level,
+                               std::size_t actions) {
+    std::vector<Stretch> stretches;
+    for (const ScriptModel* model : {&ai, &level}) {
+        const std::uint32_t count = std::uint32_t(model->segments.size());
+        std::uint32_t first = 0;
+        while (first < count) {
+            std::uint32_t end = first + 1;
+            const std::size_t from = model->segments[first].firstAction;
+            while (end < count && model->segments[end].firstAction - from < actions)
+                ++end;
+            stretches.push_back({model, first, end});
+            first = end;
+        }
+    }
+    return stretches;
+}
+
+} // namespace
+
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
                                      const MapNames* map, Dialect dialect) {
     const PairNames names(ai, level);
-    std::vector<ScriptProblem> problems;
-    std::vector<ScriptProblem> checks;
-    for (const ScriptModel* model : {&ai, &level}) {
-        for (std::uint32_t s = 0; s < model->segments.size(); ++s) {
+    // Segments are checked apart from each other: a large pair's stretches
+    // of segments on several threads, their problems put together in order.
+    const std::size_t actions = ai.actions.size() + level.actions.size();
+    const int threads = actions < kActionsForThreads ? 1 : DefaultThreads();
+    const std::vector<Stretch> stretches =
+        Stretches(ai, level, threads == 1 ? actions + 1 : actions / (std::size_t(threads) * 4) + 1);
+    std::vector<std::vector<ScriptProblem>> found(stretches.size());
+    RunTasks(stretches.size(), threads, [&](std::size_t t) {
+        const Stretch& stretch = stretches[t];
+        std::vector<ScriptProblem> checks;
+        for (std::uint32_t s = stretch.first; s < stretch.end; ++s) {
             checks.clear();
-            CheckSegment(ai, level, model->kind, s, map, dialect, names, SegmentChecks::All,
+            CheckSegment(ai, level, stretch.model->kind, s, map, dialect, names, SegmentChecks::All,
                          checks);
-            std::vector<ScriptProblem> segment = SegmentProblems(*model, s, std::move(checks));
+            std::vector<ScriptProblem> segment =
+                SegmentProblems(*stretch.model, s, std::move(checks));
             checks = {};
-            problems.insert(problems.end(), std::make_move_iterator(segment.begin()),
+            found[t].insert(found[t].end(), std::make_move_iterator(segment.begin()),
                             std::make_move_iterator(segment.end()));
         }
-    }
+    });
+    std::size_t total = 0;
+    for (const std::vector<ScriptProblem>& part : found)
+        total += part.size();
+    std::vector<ScriptProblem> problems;
+    problems.reserve(total);
+    for (std::vector<ScriptProblem>& part : found)
+        problems.insert(problems.end(), std::make_move_iterator(part.begin()),
+                        std::make_move_iterator(part.end()));
     return problems;
 }
 
@@ -875,12 +1099,32 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map, DialectChoice choice) {
     // Each thread keeps its two models between checks, so that checking
-    // again after an edit reuses their room.
+    // again after an edit reuses their room. A large pair's two files are
+    // read on two threads, each counting what only the extended game reads.
     thread_local ScriptModel ai;
     thread_local ScriptModel level;
-    ReadScript(aiBytes, ScriptKind::Ai, ai);
-    ReadScript(levelBytes, ScriptKind::Level, level);
-    std::vector<ScriptProblem> problems = CheckPair(ai, level, map, choice);
+    std::uint64_t features[2] = {0, 0};
+    ScriptModel* const models[2] = {&ai, &level};
+    const bool large = aiBytes.size() + levelBytes.size() > 64 * 1024;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        ScriptModel& model = *models[f];
+        ReadScript(f == 0 ? aiBytes : levelBytes, f == 0 ? ScriptKind::Ai : ScriptKind::Level,
+                   model);
+        if (choice == DialectChoice::Auto)
+            for (std::uint32_t s = 0; s < model.segments.size() && features[f] == 0; ++s)
+                features[f] += ExtendedFeatures(model, s);
+    });
+    const Dialect dialect = choice == DialectChoice::Original   ? Dialect::Original
+                            : choice == DialectChoice::Extended ? Dialect::Extended
+                            : features[0] + features[1] > 0     ? Dialect::Extended
+                                                                : Dialect::Original;
+    std::vector<ScriptProblem> problems;
+    if (map == nullptr) {
+        problems = CheckPair(ai, level, static_cast<const MapNames*>(nullptr), dialect);
+    } else {
+        const MapNames names(*map);
+        problems = CheckPair(ai, level, &names, dialect);
+    }
     ai.bytes = {};
     level.bytes = {};
     return problems;

@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "core/FileBytes.h"
+#include "core/ParallelTasks.h"
 #include "core/ScriptPair.h"
 #include "language/Limits.h"
 #include "scan/MapReading.h"
@@ -16,6 +17,9 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t kNowhere = std::numeric_limits<std::size_t>::max();
+
+// Segments of fewer actions are checked on the calling thread alone.
+constexpr std::size_t kActionsForThreads = 4000;
 
 std::size_t CountErrors(const std::vector<ScriptProblem>& problems) {
     return std::size_t(std::count_if(problems.begin(), problems.end(), [](const ScriptProblem& p) {
@@ -205,9 +209,46 @@ struct Workspace::File {
     };
     Checked CheckSegments(const Workspace& workspace, std::uint32_t first,
                           std::uint32_t count) const {
+        // Many segments are checked in stretches on several threads, each
+        // stretch's results then put after the one before.
+        const std::uint32_t end = first + count;
+        const std::size_t actions =
+            (end < model.segments.size() ? model.segments[end].firstAction : model.actions.size()) -
+            (count > 0 ? model.segments[first].firstAction : 0);
+        const int threads = actions < kActionsForThreads ? 1 : DefaultThreads();
+        const std::size_t perStretch = actions / (std::size_t(threads) * 4) + 1;
+        std::vector<std::uint32_t> starts{first};
+        for (std::uint32_t s = first + 1; s < end && threads > 1; ++s)
+            if (model.segments[s].firstAction - model.segments[starts.back()].firstAction >=
+                perStretch)
+                starts.push_back(s);
+        std::vector<Checked> parts(starts.size());
+        RunTasks(starts.size(), threads, [&](std::size_t p) {
+            const std::uint32_t stop = p + 1 < starts.size() ? starts[p + 1] : end;
+            parts[p] = CheckStretch(workspace, starts[p], stop);
+        });
+        if (parts.size() == 1)
+            return std::move(parts.front());
+        Checked checked;
+        const auto append = [](auto& to, auto& from) {
+            to.insert(to.end(), std::make_move_iterator(from.begin()),
+                      std::make_move_iterator(from.end()));
+        };
+        for (Checked& part : parts) {
+            append(checked.problems, part.problems);
+            append(checked.counts, part.counts);
+            append(checked.prints, part.prints);
+            append(checked.blockNames, part.blockNames);
+            append(checked.lookups, part.lookups);
+        }
+        return checked;
+    }
+
+    // Segments [first, end), on the calling thread.
+    Checked CheckStretch(const Workspace& workspace, std::uint32_t first, std::uint32_t end) const {
         Checked checked;
         std::vector<ScriptProblem> checks;
-        for (std::uint32_t s = first; s < first + count; ++s) {
+        for (std::uint32_t s = first; s < end; ++s) {
             checks.clear();
             std::vector<std::uint64_t>& lookups = checked.lookups.emplace_back();
             CheckSegment(workspace.FileOf(ScriptKind::Ai).model,
@@ -429,13 +470,23 @@ void Workspace::Check() {
         return;
     std::vector<Read> reads;
     std::vector<std::uint64_t> changed;
+    // Texts set whole are read anew, two large ones on two threads.
+    File* const whole[2] = {files_[0]->readWhole ? files_[0].get() : nullptr,
+                            files_[1]->readWhole ? files_[1].get() : nullptr};
+    const bool large =
+        whole[0] && whole[1] && whole[0]->text.size() + whole[1]->text.size() > 64 * 1024;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        File* file = whole[f];
+        if (file == nullptr)
+            return;
+        ReadScript(file->text, file->kind, file->model);
+        file->CountFeatures(0, std::uint32_t(file->features.size()), file->SegmentCount());
+    });
     for (const auto& owned : files_) {
         File& file = *owned;
         if (file.readWhole) {
-            ReadScript(file.text, file.kind, file.model);
             file.readWhole = false;
             file.editPending = false;
-            file.CountFeatures(0, std::uint32_t(file.features.size()), file.SegmentCount());
             checkAll_ = true;
             continue;
         }
@@ -534,10 +585,17 @@ void Workspace::CheckAll() {
     const ScriptModel& ai = FileOf(ScriptKind::Ai).model;
     const ScriptModel& level = FileOf(ScriptKind::Level).model;
     names_ = PairNames(ai, level);
-    for (const auto& owned : files_) {
-        File& file = *owned;
+    // The two files at the same time when both are large.
+    File::Checked both[2];
+    const bool large =
+        ai.actions.size() >= kActionsForThreads && level.actions.size() >= kActionsForThreads;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        both[f] = files_[f]->CheckSegments(*this, 0, files_[f]->SegmentCount());
+    });
+    for (int f = 0; f < 2; ++f) {
+        File& file = *files_[f];
+        File::Checked& checked = both[f];
         const std::size_t before = file.problems.size();
-        File::Checked checked = file.CheckSegments(*this, 0, file.SegmentCount());
         file.problems.clear();
         file.reach[0].clear();
         file.reach[1].clear();

@@ -213,7 +213,7 @@ private slots:
             << QStringList{"ai 6 error unknown-marker"} << QByteArray("'gate'");
         QTest::newRow("the extended game's trailing '*' makes a prefix")
             << "extended" << Spawn("guard", {"gotomarker road_*", "gotomarker lane_*"}) << none << true
-            << QStringList{"ai 6 warning unknown-marker"} << QByteArray("'lane_*'");
+            << QStringList{"ai 6 warning unknown-marker"} << QByteArray("a targetname that starts with 'lane_'");
         QTest::newRow("entities removed at spawn are not found")
             << "original" << Spawn("guard", {"alertentity nullspot", "alertentity corner2"}) << none << true
             << QStringList{"ai 5 error unknown-name"} << QByteArray("'nullspot'");

@@ -335,8 +335,8 @@ private slots:
 
     // The place of a problem is its word's, in the file's own lines.
     void places() {
-        const QByteArray ai =
-            "player\r\n{\r\n\tspawn\r\t{\n\t\tprint \"quoted\nword\" trigger\n\t\ttrigger player\n\t}\n}\n";
+        const QByteArray ai = "player\r\n{\r\n\tspawn\r\t{\n\t\tprint \"quoted\nword\" "
+                              "trigger\n\t\ttrigger player\n\t}\n}\n";
         const std::vector<velmo::ScriptProblem> problems =
             velmo::CheckPair(velmo::test::View(ai), {}, nullptr);
         QCOMPARE(problems.size(), std::size_t(1));
