@@ -1,5 +1,6 @@
 #include "check/ScriptCheck.h"
 
+#include "check/ActionArguments.h"
 #include "check/Dialect.h"
 #include "check/Words.h"
 #include "core/ParallelTasks.h"
@@ -286,7 +287,7 @@ public:
             CheckBlock(b);
             const ScriptBlock& block = model_.blocks[b];
             block_ = b;
-            read_ = BlockRead(block);
+            read_ = BlockRead(block) && !IsDirectiveBlock(block);
             playerBlock_ =
                 block.name != kNoWord && NamesEqual(model_.Text(block.name), kPlayerName);
             for (const ScriptEvent& event : model_.Events(block)) {
@@ -391,6 +392,21 @@ private:
         return limits_.ifDirectives && IsDirectiveWord(model_.Text(word));
     }
 
+    // Whether the game counts the event among its block's: `attributes` is
+    // none, and neither is a directive the model reads as an event's header.
+    bool Counts(const ScriptEvent& event) const {
+        return !event.attributes &&
+               !(event.headerWordCount > 0 && IsDirective(event.firstHeaderWord));
+    }
+
+    // Whether the block is one: a directive that stands where a block name
+    // is read is read as a block's name by the model, which does not read
+    // directives; the words it holds until its braces close are not checked
+    // as events and actions.
+    bool IsDirectiveBlock(const ScriptBlock& block) const {
+        return block.name != kNoWord && IsDirective(block.name);
+    }
+
     // Repeated blocks, repeated events, the limits.
     void CheckBlock(std::uint32_t b) {
         const ScriptModel& model = model_;
@@ -411,17 +427,17 @@ private:
         }
         if (!own_)
             return;
-        const bool read = BlockRead(block);
+        const bool read = BlockRead(block) && !IsDirectiveBlock(block);
         // The events the game counts: `attributes` is none.
         std::uint32_t events = 0;
         const std::uint32_t maxEvents = std::uint32_t(limits_.eventsPerBlock);
         for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
             const ScriptEvent& event = model.events[e];
-            if (event.attributes || ++events != maxEvents + 1 || !read)
+            if (!Counts(event) || ++events != maxEvents + 1 || !read)
                 continue;
             std::uint32_t all = 0;
             for (const ScriptEvent& counted : model.Events(block))
-                all += counted.attributes ? 0 : 1;
+                all += Counts(counted) ? 1 : 0;
             Report(ProblemKind::TooManyEvents, Severity::Error, model.words[event.firstHeaderWord],
                    "Event " + std::to_string(maxEvents + 1) + " of " + Name(model, block) + " (" +
                        std::to_string(all) + " in all): the " + std::string(DialectName(dialect_)) +
@@ -576,14 +592,6 @@ private:
         return " (\"" + GameMessage(condition.message, argument, slot) + "\")";
     }
 
-    // The file word that holds the argument text from `at` on.
-    std::uint32_t WordAt(std::size_t at) const {
-        std::size_t w = 0;
-        while (w + 1 < starts_.size() && starts_[w + 1] <= at)
-            ++w;
-        return argumentWord_ + std::uint32_t(w);
-    }
-
     // Whether a "{" (or a quoted word that starts with one) follows `word` on
     // its line.
     bool OpenAfter(const ScriptWord& word) const {
@@ -615,58 +623,27 @@ private:
         const std::uint32_t next = verbWord + action.wordCount;
         if (OpenAfter(model_.words[next - 1]))
             return;
-        bool quoted = false;
         for (std::uint32_t w = verbWord + 1; w < next; ++w)
-            if (model_.words[w].Quoted()) {
-                if (model_.Text(w).empty())
-                    return;
-                quoted = true;
-            }
-        // The words after the action, joined as the game joins them.
-        words_.clear();
-        starts_.clear();
-        argumentWord_ = verbWord + 1;
-        std::size_t length = 0;
-        for (std::uint32_t w = verbWord + 1; w < next; ++w) {
-            const std::string_view word = model_.Text(w);
-            if (!words_.empty())
-                ++length;
-            starts_.push_back(length);
-            length += word.size() + (quoted && word.find(' ') != std::string_view::npos ? 2 : 0);
-            words_.push_back(word);
+            if (model_.words[w].Quoted() && model_.Text(w).empty())
+                return;
+        ReadActionArguments(model_, action, dialect_, *info, read_action_);
+        if (read_action_.cut && own_) {
+            const std::string_view joined = read_action_.joined;
+            const std::size_t limit = read_action_.limit;
+            const std::string_view kept = joined.substr(0, limit);
+            Report(ProblemKind::ArgumentsCut, Severity::Warning,
+                   model_.words[read_action_.WordAtByte(limit)],
+                   QuoteWords(model_, verbWord, action.wordCount) + ": the " +
+                       std::string(DialectName(dialect_)) + " game keeps only the first " +
+                       std::to_string(limit) +
+                       " bytes of an action's arguments, so it reads them up to " +
+                       Quote(kept.substr(kept.size() > 20 ? kept.size() - 20 : 0)) + " and drops " +
+                       Quote(joined.substr(limit)),
+                   {}, NamesOf(model_, model_.blocks[block_]));
         }
-        const std::size_t limit = std::size_t(limits_.argumentBytes);
-        const Reading reading = info->ReadingIn(dialect_);
-        // Words the file does not quote hold no blank and start no comment
-        // or quote, so a function that splits the joined text again gets
-        // them back as they are.
-        split_ =
-            quoted || length > limit || (reading != Reading::Words && reading != Reading::Custom);
-        if (!split_) {
-            args_.assign(words_.begin(), words_.end());
-        } else {
-            JoinArguments(words_, std::size_t(-1), joined_);
-            if (joined_.size() > limit) {
-                if (own_) {
-                    const std::uint32_t cut = WordAt(limit);
-                    const std::string_view kept = std::string_view(joined_).substr(0, limit);
-                    Report(ProblemKind::ArgumentsCut, Severity::Warning, model_.words[cut],
-                           QuoteWords(model_, verbWord, action.wordCount) + ": the " +
-                               std::string(DialectName(dialect_)) + " game keeps only the first " +
-                               std::to_string(limit) +
-                               " bytes of an action's arguments, so it reads them up to " +
-                               Quote(kept.substr(kept.size() > 20 ? kept.size() - 20 : 0)) +
-                               " and drops " + Quote(std::string_view(joined_).substr(limit)),
-                           {}, NamesOf(model_, model_.blocks[block_]));
-                }
-                joined_.resize(limit);
-            }
-            SplitArguments(joined_, reading, args_);
-        }
-        const ActionForm* form = PickForm(*info, dialect_, args_);
+        const ActionForm* form = read_action_.form;
         if (form == nullptr)
             return;
-        BindArguments(*form, args_, dialect_, binding_);
         ConditionContext context;
         context.dialect = dialect_;
         context.playerBlock = playerBlock_;
@@ -755,8 +732,7 @@ private:
         // The place: the argument's word, else the action's.
         std::uint32_t word = action.firstWord;
         if (has)
-            word = split_ ? WordAt(std::size_t(argument.data() - joined_.data()))
-                          : argumentWord_ + binding_.taken[slot].first;
+            word = read_action_.SlotWord(slot);
         const std::string quoted = Quote(argument);
         // A trailing `*` of the extended game makes the name a prefix.
         const bool prefix = s != nullptr && s->Has(SlotOption::Star) && argument.size() > 1 &&
@@ -928,10 +904,7 @@ private:
     bool playerBlock_ = false;
     // Room the checks use again from segment to segment, one per thread.
     struct Scratch {
-        std::vector<std::string_view> words;
-        std::vector<std::size_t> starts;
-        std::string joined;
-        std::vector<std::string_view> args;
+        ActionArguments action;
         std::unordered_multimap<std::uint64_t, std::uint32_t> headers;
     };
     static Scratch& ScratchOfThread() {
@@ -939,15 +912,10 @@ private:
         return scratch;
     }
     Scratch& scratch_ = ScratchOfThread();
-    // The action being checked: its words, their starts in the joined text,
-    // the joined text, the arguments its function reads and their slots.
-    std::vector<std::string_view>& words_ = scratch_.words;
-    std::vector<std::size_t>& starts_ = scratch_.starts;
-    std::uint32_t argumentWord_ = 0;
-    bool split_ = false; // the arguments are views of joined_, else of the file's words
-    std::string& joined_ = scratch_.joined;
-    std::vector<std::string_view>& args_ = scratch_.args;
-    Binding binding_;
+    // The action being checked: its arguments as the game reads them.
+    ActionArguments& read_action_ = scratch_.action;
+    std::vector<std::string_view>& args_ = read_action_.args;
+    Binding& binding_ = read_action_.binding;
     std::unordered_multimap<std::uint64_t, std::uint32_t>& headers_ = scratch_.headers;
 };
 

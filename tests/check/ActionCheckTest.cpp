@@ -2,6 +2,7 @@
 // per table: the vocabulary, the names of the map, items and keywords, the
 // player's block, the limits; and the dialect a pair is read in.
 
+#include "check/ActionArguments.h"
 #include "check/Dialect.h"
 #include "check/ScriptCheck.h"
 #include "scan/EntityIndex.h"
@@ -182,6 +183,36 @@ private slots:
     }
     void vocabulary() { check(); }
 
+    // Directives where the game honours them are not read as blocks, events
+    // or actions by these checks (the structure's reading of directives is
+    // not theirs: only their own problems count here).
+    void directives_data() {
+        QTest::addColumn<QByteArray>("ai");
+        QTest::addColumn<QStringList>("reports");
+        // clang-format off
+        QTest::newRow("a directive around blocks is no block")
+            << Lines({"#if g_gameskill == 1", "guard", "{", "\tspawn", "\t{", "\t}", "}", "#endif"})
+            << QStringList{};
+        QTest::newRow("a directive around events is no event")
+            << Lines({"guard", "{", "#if g_gameskill == 1", "\tspawn", "\t{", "\t\twait 5", "\t}", "#else",
+                      "\tspawn", "\t{", "\t\twiat 5", "\t}", "#endif", "}"})
+            << QStringList{"ai 11 error unknown-action"};
+        // clang-format on
+    }
+    void directives() {
+        QFETCH(QByteArray, ai);
+        QFETCH(QStringList, reports);
+        std::vector<velmo::ScriptProblem> problems =
+            velmo::CheckPair(velmo::test::View(ai), {}, nullptr, velmo::DialectChoice::Auto);
+        const velmo::ScriptModel model =
+            velmo::ReadScript(velmo::test::View(ai), velmo::ScriptKind::Ai);
+        std::erase_if(problems, [&](const velmo::ScriptProblem& problem) {
+            return std::find(model.problems.begin(), model.problems.end(), problem) !=
+                   model.problems.end();
+        });
+        QCOMPARE(Reports(problems), reports);
+    }
+
     // Names an action looks up in the map, each by its kind and letter
     // case; only with a map.
     void mapNames_data() {
@@ -341,6 +372,54 @@ private slots:
         // clang-format on
     }
     void limits() { check(); }
+
+    // An action line read as the game reads it: the arguments its function
+    // gets, and the file's word each slot's argument stands in.
+    void actionArguments_data() {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("taken"); // "slot=argument@word of the line"
+        // clang-format off
+        QTest::newRow("words, optional slots and a keyword")
+            << "original" << QByteArray("gotocast Nazi1 gate noattack")
+            << QStringList{"ainame=Nazi1@1", "firetarget=gate@2", "noattack=noattack@3"};
+        QTest::newRow("the whole text, a quoted name put back in quotes")
+            << "original" << QByteArray("alertentity \"big gate\" now")
+            << QStringList{"name=\"big gate\" now@1"};
+        QTest::newRow("a quoted word read as words again")
+            << "original" << QByteArray("gotocast \"Nazi1\" gate")
+            << QStringList{"ainame=Nazi1@1", "firetarget=gate@2"};
+        QTest::newRow("the original game cuts the text")
+            << "original" << QByteArray("print " + QByteArray(70, 'x'))
+            << QStringList{"text=" + QString(63, 'x') + "@1"};
+        // clang-format on
+    }
+    void actionArguments() {
+        QFETCH(QString, game);
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, taken);
+        const QByteArray text = Spawn("guard", {line.constData()});
+        const velmo::ScriptModel model =
+            velmo::ReadScript(velmo::test::View(text), velmo::ScriptKind::Ai);
+        QCOMPARE(model.actions.size(), std::size_t(1));
+        const velmo::ScriptAction& action = model.actions.front();
+        velmo::ActionArguments read;
+        const velmo::Dialect dialect =
+            game == "original" ? velmo::Dialect::Original : velmo::Dialect::Extended;
+        QVERIFY(velmo::ReadActionArguments(model, action, dialect, read));
+        QVERIFY(read.form != nullptr);
+        QStringList found;
+        for (std::size_t s = 0; s < read.form->arguments.size(); ++s) {
+            if (!read.binding.Has(int(s)))
+                continue;
+            const std::string_view argument = read.binding.Word(read.args, int(s));
+            found << QString::fromLatin1(read.form->arguments[s].name.data(),
+                                         qsizetype(read.form->arguments[s].name.size())) +
+                         '=' + QString::fromLatin1(argument.data(), qsizetype(argument.size())) +
+                         '@' + QString::number(read.SlotWord(int(s)) - action.firstWord);
+        }
+        QCOMPARE(found, taken);
+    }
 
     // The dialect a pair is read in, and why.
     void dialect_data() {
