@@ -427,6 +427,12 @@ private:
         }
         if (!own_)
             return;
+        // A block header of several names (up to 32 in the extended AI
+        // script; in the original game a second name stops the level) is read
+        // by the model as one name and its first event's header: once the
+        // model keeps a header's names, the original game's error and the
+        // extended game's limit are reported here, and BlockRead asks for
+        // each name.
         const bool read = BlockRead(block) && !IsDirectiveBlock(block);
         // The events the game counts: `attributes` is none.
         std::uint32_t events = 0;
