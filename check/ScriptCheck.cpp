@@ -178,15 +178,30 @@ std::string KeywordsOf(const ArgSlot& slot, Dialect dialect) {
 std::span<const std::string_view> ItemNames(Dialect dialect) {
     static const auto names = [] {
         std::array<std::vector<std::string_view>, 2> lists;
-        for (const Dialect d : {Dialect::Original, Dialect::Extended})
+        for (const Dialect d : {Dialect::Original, Dialect::Extended}) {
+            std::vector<std::string_view>& list = lists[d == Dialect::Original ? 0 : 1];
+            const auto add = [&](std::string_view name) {
+                if (!name.empty() &&
+                    std::none_of(list.begin(), list.end(),
+                                 [&](std::string_view n) { return NamesEqual(n, name); }))
+                    list.push_back(name);
+            };
             for (const Item* item : Items(d)) {
-                lists[d == Dialect::Original ? 0 : 1].push_back(item->classname);
-                if (!item->pickup.empty())
-                    lists[d == Dialect::Original ? 0 : 1].push_back(item->pickup);
+                add(item->classname);
+                add(item->pickup);
             }
+        }
         return lists;
     }();
     return names[dialect == Dialect::Original ? 0 : 1];
+}
+
+// A name without the double quotes the file wrapped it in, which an action
+// that reads its whole text keeps.
+std::string_view Unquoted(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        return name.substr(1, name.size() - 2);
+    return name;
 }
 
 std::string DidYouMean(const Suggestions& suggestions) {
@@ -763,6 +778,9 @@ private:
             if (prefix)
                 what = "no entity of the map has a " + KindText(*s) + " that starts with " +
                        Quote(argument.substr(0, argument.size() - 1));
+            else if (Unquoted(argument) != argument && Knows(*s, Unquoted(argument), {}))
+                what += " (the action reads the quotes as part of the name: write it without "
+                        "them)";
             if (map_ != nullptr && (s->names & NameSpace::AiName)) {
                 const std::string_view other = map_->AiNameInOtherCase(dialect_, argument);
                 if (!other.empty())
@@ -783,6 +801,9 @@ private:
                    (prefix ? "a targetname that starts with " +
                                  Quote(argument.substr(0, argument.size() - 1))
                            : "the targetname " + quoted);
+            if (!prefix && Unquoted(argument) != argument && Knows(*s, Unquoted(argument), {}))
+                what += " (the action reads the quotes as part of the name: write it without "
+                        "them)";
             names.emplace_back(argument);
             break;
         }
@@ -818,8 +839,18 @@ private:
             break;
         }
         case StopCode::UnknownItem:
-            what = "no item has the pickup name or classname " + quoted +
-                   DidYouMean(NearestNames(argument, ItemNames(dialect_)));
+            what = "no item has the pickup name or classname " + quoted;
+            if (Unquoted(argument) != argument &&
+                FindItem(dialect_, Unquoted(argument), s->itemRule) != nullptr)
+                what += " (the action reads the quotes as part of the name: write it without "
+                        "them" +
+                        std::string(s->kind == ArgKind::Weapon &&
+                                            info.ReadingIn(dialect_) == Reading::Whole
+                                        ? ", or better the item's classname"
+                                        : "") +
+                        ")";
+            else
+                what += DidYouMean(NearestNames(argument, ItemNames(dialect_)));
             break;
         case StopCode::NotAWeapon:
             what = "the item " + quoted + " has no weapon number";

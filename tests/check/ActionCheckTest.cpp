@@ -293,6 +293,10 @@ private slots:
         QTest::newRow("an item the list lacks")
             << "auto" << Spawn("player", {"selectweapon weapon_lugr"}) << none << false
             << QStringList{"ai 5 error unknown-item"} << QByteArray("(did you mean 'weapon_luger'?)");
+        QTest::newRow("a quoted pickup name keeps its quotes for giveweapon")
+            << "auto" << Spawn("player", {"giveweapon \"Dynamite Weapon\"", "giveweapon weapon_dynamite"}) << none << false
+            << QStringList{"ai 5 error unknown-item"}
+            << QByteArray("(the action reads the quotes as part of the name: write it without them, or better the item's classname)");
         QTest::newRow("an item of the extended game's list only")
             << "original" << Spawn("player", {"selectweapon weapon_snooper"}) << none << false
             << QStringList{"ai 5 error unknown-item"} << none;
