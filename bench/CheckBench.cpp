@@ -114,7 +114,7 @@ void CheckerSpeed() {
     pairMap->entities = typedMap;
     pairMap->names = velmo::MapNames(typedMap);
     std::size_t kept = 0;
-    const double keptNames = Best(kRuns, [&] {
+    const double keptNames = Best(kRuns * 5, [&] {
         velmo::Workspace workspace;
         workspace.SetText(velmo::ScriptKind::Ai, ai);
         workspace.SetText(velmo::ScriptKind::Level, level);

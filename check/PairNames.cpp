@@ -16,17 +16,21 @@ std::string Folded(std::string_view name) {
 } // namespace
 
 PairNames::PairNames(const ScriptModel& ai, const ScriptModel& level) {
-    for (const ScriptModel* model : {&ai, &level}) {
-        Table& table = TableOf(model->kind);
-        table.reserve(model->blocks.size());
-        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
-            const ScriptBlock& block = model->blocks[b];
-            if (block.name != kNoWord)
-                table[Folded(model->Text(block.name))].blocks.push_back(b);
-        }
-        for (auto& [folded, name] : table)
-            Describe(*model, name);
+    Read(ai);
+    Read(level);
+}
+
+void PairNames::Read(const ScriptModel& model) {
+    Table& table = TableOf(model.kind);
+    table.clear();
+    table.reserve(model.blocks.size());
+    for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
+        const ScriptBlock& block = model.blocks[b];
+        if (block.name != kNoWord)
+            table[Folded(model.Text(block.name))].blocks.push_back(b);
     }
+    for (auto& [folded, name] : table)
+        Describe(model, name);
 }
 
 void PairNames::Describe(const ScriptModel& model, Name& name) {

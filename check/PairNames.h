@@ -25,6 +25,9 @@ public:
 
     PairNames() = default;
     PairNames(const ScriptModel& ai, const ScriptModel& level);
+    // The names of `model`'s file anew; the two files' may be read on two
+    // threads at the same time.
+    void Read(const ScriptModel& model);
 
     // The blocks named `name` (ignoring case) in `file`, or null.
     const Name* Find(ScriptKind file, std::string_view name) const;

@@ -1059,7 +1059,9 @@ std::vector<Stretch> Stretches(const ScriptModel& ai, const ScriptModel& level,
 
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
                                      const MapNames* map, Dialect dialect) {
-    const PairNames names(ai, level);
+    PairNames names;
+    const bool large = ai.actions.size() + level.actions.size() >= kActionsForThreads;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) { names.Read(f == 0 ? ai : level); });
     // Segments are checked apart from each other: a large pair's stretches
     // of segments on several threads, their problems put together in order.
     const std::size_t actions = ai.actions.size() + level.actions.size();
