@@ -8,7 +8,6 @@
 #include "core/ScriptPair.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -67,12 +66,11 @@ OpenPlan PlanOpening(const QStringList& files, const QString& folder) {
         }
         // A pair is opened by its ".ai" file.
         const QString needed = kind == Kind::Pair ? OpenPair::AiPathOf(path) : path;
-        const QFileInfo info(needed);
-        if (info.isDir()) {
+        if (IsFolderAt(needed)) {
             plan.errors << CannotOpen(needed, SystemReason(EISDIR));
             continue;
         }
-        if (!info.exists()) {
+        if (!ExistsAt(needed)) {
             plan.errors << CannotOpen(needed, SystemReason(ENOENT));
             continue;
         }

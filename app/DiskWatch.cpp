@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/Paths.h"
 #include "app/Placement.h"
+#include "core/PathText.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kSettleMs = 150;
 // How often a question held back by an open dialog or menu is tried again.
 constexpr int kRetryMs = 500;
+// How often files that the library cannot watch are looked at.
+constexpr int kPollMs = 1000;
 
 DiskQuestionSeam& Seam() {
     static DiskQuestionSeam seam;
@@ -37,6 +40,13 @@ DiskWatch::DiskWatch(QObject* parent) : QObject(parent) {
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
             [this] { settle_.start(kSettleMs); });
     connect(&settle_, &QTimer::timeout, this, &DiskWatch::settle);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        const PairPrints now = current();
+        if (now == polled_)
+            return;
+        polled_ = now;
+        settle_.start(kSettleMs);
+    });
 }
 
 void DiskWatch::track(const QString& aiPath, const QString& scriptPath, const PairPrints& known) {
@@ -50,6 +60,7 @@ void DiskWatch::track(const QString& aiPath, const QString& scriptPath, const Pa
 
 void DiskWatch::untrack() {
     settle_.stop();
+    poll_.stop();
     if (!watcher_.files().isEmpty())
         watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty())
@@ -79,15 +90,23 @@ void DiskWatch::rewatch() {
     if (!tracking())
         return;
     QStringList wanted;
+    bool unwatchable = false;
     for (const QString& path : {aiPath_, scriptPath_}) {
-        const QFileInfo file(path);
-        const QString folder = file.absolutePath();
-        if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir())
+        if (!IsUtf8(LocalPath(path))) {
+            unwatchable = true;
+            continue;
+        }
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!watcher_.directories().contains(folder) && IsFolderAt(folder))
             wanted << folder;
         // A file replaced by a rename is a new file: its old watch went with
         // the old one.
-        if (file.exists() && !watcher_.files().contains(path))
+        if (ExistsAt(path) && !watcher_.files().contains(path))
             wanted << path;
+    }
+    if (unwatchable && !poll_.isActive()) {
+        polled_ = current();
+        poll_.start(kPollMs);
     }
     wanted.removeDuplicates();
     if (!wanted.isEmpty())

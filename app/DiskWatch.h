@@ -64,6 +64,10 @@ private:
 
     QFileSystemWatcher watcher_;
     QTimer settle_;
+    // The library's watch decodes names as UTF-8: a path whose bytes are
+    // none is looked at every so often instead.
+    QTimer poll_;
+    PairPrints polled_;
     QString aiPath_;
     QString scriptPath_;
     PairPrints known_;

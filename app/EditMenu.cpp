@@ -2,6 +2,8 @@
 
 #include "app/FindBar.h"
 #include "app/LineQuestion.h"
+#include "app/Settings.h"
+#include "editing/CompletionList.h"
 #include "editing/ScriptEditor.h"
 
 #include <Qsci/qscicommand.h>
@@ -43,9 +45,9 @@ bool ClipboardHasText() {
 
 EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, QWidget& barParent,
                    std::function<void(const QString&)> note)
-    : left_(left), right_(right), last_(&left) {
+    : left_(left), right_(right), last_(&left), note_(std::move(note)) {
     findBar_ = new FindBar([this] { return target(); }, {&left_, &right_}, &barParent);
-    connect(findBar_, &FindBar::note, this, std::move(note));
+    connect(findBar_, &FindBar::note, this, note_);
     connect(findBar_, &FindBar::searchTextChanged, this, &EditMenu::updateActions);
 
     Edit1 = menuBar.addMenu(QStringLiteral("&Edit"));
@@ -80,6 +82,15 @@ EditMenu::EditMenu(QMenuBar& menuBar, ScriptEditor& left, ScriptEditor& right, Q
                        {QKeySequence(Qt::CTRL | Qt::Key_H)}, &EditMenu::replace);
     GoToLine1 = addItem(QStringLiteral("&Go to Line..."), "GoToLine1",
                         {QKeySequence(Qt::CTRL | Qt::Key_G)}, &EditMenu::goToLine);
+    N3 = Edit1->addSeparator();
+    N3->setObjectName(QStringLiteral("N3"));
+    IndentWithTabs1 = Edit1->addAction(QStringLiteral("Indent with Ta&bs"));
+    IndentWithTabs1->setObjectName(QStringLiteral("IndentWithTabs1"));
+    IndentWithTabs1->setCheckable(true);
+    IndentWithTabs1->setChecked(IndentWithTabsSetting());
+    for (ScriptEditor* editor : {&left_, &right_})
+        editor->setIndentWithTabs(IndentWithTabs1->isChecked());
+    connect(IndentWithTabs1, &QAction::toggled, this, &EditMenu::indentWithTabs);
 
     // The items follow the editor: its caret and selection, its undo
     // history, which editor has the focus, and the clipboard. Before a key
@@ -144,6 +155,9 @@ void EditMenu::updateActions() {
     Paste1->setEnabled(writable && clipboardHasText_);
     Delete1->setEnabled(writable && selected);
     SelectAll1->setEnabled(editor->SendScintilla(Sci::SCI_GETLENGTH) > 0);
+    // The lists complete in the left editor only.
+    for (QAction* item : CompletionItems)
+        item->setEnabled(editor == &left_ && writable);
     const bool searchable = findBar_->hasSearchText();
     FindNext1->setEnabled(searchable);
     FindPrevious1->setEnabled(searchable);
@@ -191,6 +205,38 @@ void EditMenu::findPrevious() {
 
 void EditMenu::replace() {
     findBar_->openReplace();
+}
+
+QAction* EditMenu::addCompletionItem(const QString& caption, const char* name,
+                                     CompletionList& list) {
+    if (N4 == nullptr) {
+        N4 = Edit1->insertSeparator(N3);
+        N4->setObjectName(QStringLiteral("N4"));
+    }
+    QAction* item = new QAction(
+        caption + QLatin1Char('\t') + list.shortcut().toString(QKeySequence::NativeText), Edit1);
+    item->setObjectName(QLatin1String(name));
+    Edit1->insertAction(N3, item);
+    connect(item, &QAction::triggered, this, [this, &list] { complete(list); });
+    CompletionItems << item;
+    updateActions();
+    return item;
+}
+
+void EditMenu::complete(CompletionList& list) {
+    left_.setFocus(Qt::OtherFocusReason);
+    if (list.open())
+        return;
+    if (note_)
+        note_(list.items().empty()
+                  ? QStringLiteral("No names to complete yet: Open Map reads a map's names")
+                  : QStringLiteral("No name to complete begins with the word at the caret"));
+}
+
+void EditMenu::indentWithTabs(bool on) {
+    for (ScriptEditor* editor : {&left_, &right_})
+        editor->setIndentWithTabs(on);
+    SetIndentWithTabsSetting(on);
 }
 
 void EditMenu::goToLine() {

@@ -16,6 +16,7 @@ class ScriptEditor;
 
 namespace velmo {
 
+class CompletionList;
 class FindBar;
 
 // The Edit menu: the editing commands, find and replace, and Go to Line,
@@ -43,6 +44,11 @@ public:
     // Asks for a line number and puts the caret at that line's start.
     void goToLine();
 
+    // Lists a completion list of the left editor in the menu, with its key
+    // in the caption (the key stays the list's own): choosing the item opens
+    // the list there, or says why nothing opens.
+    QAction* addCompletionItem(const QString& caption, const char* name, CompletionList& list);
+
     QMenu* Edit1 = nullptr;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
@@ -57,6 +63,12 @@ public:
     QAction* FindPrevious1 = nullptr;
     QAction* Replace1 = nullptr;
     QAction* GoToLine1 = nullptr;
+    QAction* N3 = nullptr;
+    // The completion lists of the left editor, added by the window.
+    QList<QAction*> CompletionItems;
+    QAction* N4 = nullptr;
+    // Checked: the editors indent with tab characters; remembered.
+    QAction* IndentWithTabs1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +87,8 @@ private:
     void findNext();
     void findPrevious();
     void replace();
+    void indentWithTabs(bool on);
+    void complete(CompletionList& list);
 
     ScriptEditor& left_;
     ScriptEditor& right_;
@@ -82,6 +96,7 @@ private:
     // Whether the clipboard holds text, as it last told.
     bool clipboardHasText_ = false;
     FindBar* findBar_ = nullptr;
+    std::function<void(const QString&)> note_;
 };
 
 // Takes from the editor's own key bindings every key that an action of the

@@ -2,8 +2,9 @@
 
 #include "app/Placement.h"
 
+#include "app/PathDialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 
 namespace velmo {
 
@@ -39,22 +40,22 @@ bool FileDialog::Execute() {
     if (Seam()) {
         chosen = Seam()(*this);
     } else {
-        CentredDialog<QFileDialog> dialog(QApplication::activeWindow(), shownTitle());
-        dialog.setNameFilter(qtFilter());
-        if (kind_ == Kind::Open) {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            // A typed name of a file that does not exist is accepted.
-            dialog.setFileMode(QFileDialog::AnyFile);
-        } else {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            // The command asks once about every file of the pair it replaces.
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        }
+        // The program's own dialog, which lists names by their bytes. It
+        // accepts a typed name of a file that does not exist, and asks
+        // nothing before a file is replaced: the command asks once about
+        // every file of the pair it replaces.
+        std::vector<PathDialog::FileType> types;
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        const QStringList shown = qtFilter().split(QStringLiteral(";;"));
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+            types.push_back({shown.value(i / 2), parts[i + 1].split(QLatin1Char(';'))});
+        CentredDialog<PathDialog> dialog(
+            kind_ == Kind::Open ? PathDialog::Kind::Open : PathDialog::Kind::Save, shownTitle(),
+            std::move(types), QApplication::activeWindow());
         if (!fileName.isEmpty())
-            dialog.selectFile(fileName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
+            dialog.selectPath(fileName);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.chosenPath();
     }
     if (!chosen || chosen->isEmpty())
         return false;

@@ -9,7 +9,8 @@
 namespace velmo {
 
 // A file dialog component as the windows use it: set its filter and title,
-// Execute it, then read FileName. The filter is written as
+// Execute it, then read FileName. It runs the program's own dialog
+// (PathDialog), which shows and takes every name by its bytes. The filter is written as
 // "Description|pattern" pairs, e.g. "Map|*.map". The name comes back as
 // typed: the pair's save naming rule adds the extension, and the command
 // asks before replacing files.

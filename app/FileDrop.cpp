@@ -1,5 +1,7 @@
 #include "app/FileDrop.h"
 
+#include "app/Paths.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -23,9 +25,13 @@ QStringList FileDrop::LocalFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls())
         return files;
+    // The path's bytes from the URL's own escapes: toLocalFile() would read
+    // them as UTF-8 and lose those that are none.
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            files << url.toLocalFile();
+            files << FromLocalPath(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                    .toStdString());
     return files;
 }
 

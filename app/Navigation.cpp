@@ -66,8 +66,14 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
         auto* list = new CompletionList(editor, QKeySequence(Qt::CTRL | Qt::Key_Space), this);
         list->setObjectName(QStringLiteral("ContextCompletion"));
         list->setLeftMargin(2);
-        list->setEntrySource([this](std::string_view lineBeforeWord) {
-            return ContextEntries(problems_.models(), window_.mapEntities(), lineBeforeWord);
+        const ScriptKind file = editor == window.SynEdit1 ? ScriptKind::Ai : ScriptKind::Level;
+        list->setEntrySource([this, file](long wordStart, bool pastLineEnd) {
+            std::vector<std::string> texts;
+            for (ContextEntry& entry : ContextEntries(problems_.models(), window_.mapEntities(),
+                                                      window_.workspace().dialect(), file,
+                                                      std::size_t(wordStart), pastLineEnd))
+                texts.push_back(std::move(entry.text));
+            return texts;
         });
         (editor == window.SynEdit1 ? aiContext_ : levelContext_) = list;
         editor->viewport()->installEventFilter(this);
@@ -109,9 +115,13 @@ void Navigation::goToDefinition() {
 }
 
 void Navigation::definitionAt(ScriptKind file, long offset) {
-    const Definition definition = FindDefinition(problems_.models(), file, std::size_t(offset));
+    const Definition definition =
+        FindDefinition(problems_.models(), window_.mapEntities(), window_.workspace().dialect(),
+                       file, std::size_t(offset));
     switch (definition.outcome) {
     case Definition::Outcome::None:
+        note(QStringLiteral("No definition here: Go to Definition follows the names that "
+                            "actions give (a block, an event, an entity of the map)"));
         return;
     case Definition::Outcome::Event:
     case Definition::Outcome::Block:
@@ -119,6 +129,7 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
         note(FromBytes(definition.message));
         return;
     case Definition::Outcome::MissingBlock:
+    case Definition::Outcome::MapEntity:
         note(FromBytes(definition.message));
         return;
     }
@@ -127,7 +138,8 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
 void Navigation::findReferences() {
     const ScriptKind file = problems_.focusedFile();
     const PairModels models = problems_.models();
-    const References found = FindReferences(models, file, std::size_t(caret(file)));
+    const References found =
+        FindReferences(models, window_.workspace().dialect(), file, std::size_t(caret(file)));
     if (found.name.empty())
         return;
     const QString name = FromBytes(Quote(found.name));

@@ -14,7 +14,7 @@
 #include "core/ScriptPair.h"
 #include "editing/ScriptEditor.h"
 
-#include <QFileInfo>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QStringList>
 
@@ -46,6 +46,11 @@ struct PairFile {
     }
 };
 
+QByteArray Digest(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256);
+}
+
 // The pair's files as they are now.
 PairPrints PrintsOf(const QString& aiPath) {
     const std::string ai = LocalPath(aiPath);
@@ -73,6 +78,8 @@ void OpenPair::startUntitled() {
     watch_->untrack();
     if (ScriptModified)
         recovery_->changed();
+    if (nameChanged_)
+        nameChanged_();
 }
 
 void OpenPair::adoptName(const QString& aiPath) {
@@ -80,12 +87,18 @@ void OpenPair::adoptName(const QString& aiPath) {
 }
 
 void OpenPair::name(const QString& aiPath, const PairPrints& known) {
+    if (digestPath_ != aiPath) {
+        aiDigest_.clear();
+        scriptDigest_.clear();
+    }
     ScriptFileName = aiPath;
     namePane_.setText(aiPath);
     watch_->track(aiPath, ScriptPathOf(aiPath), known);
     RecentFiles::Remember(aiPath);
     if (ScriptModified)
         recovery_->changed();
+    if (nameChanged_)
+        nameChanged_();
 }
 
 void OpenPair::markModified(bool modified) {
@@ -109,6 +122,9 @@ bool OpenPair::open(const QString& chosen) {
         return false;
     }
     const PairFile script = PairFile::Read(velmo::ScriptPathOf(LocalPath(aiPath)));
+    // What a killed save of this pair left beside it goes.
+    RemoveSaveLeftovers(LocalPath(aiPath));
+    RemoveSaveLeftovers(velmo::ScriptPathOf(LocalPath(aiPath)));
     left_.loadFileBytes(*ai.bytes);
     // Without its level script the pair starts with an empty one, never with
     // the previous pair's, which a later save would write under this name.
@@ -122,7 +138,12 @@ bool OpenPair::open(const QString& chosen) {
         startUntitled();
     else
         name(aiPath, known);
+    digestPath_ = aiPath;
+    aiDigest_ = Digest(*ai.bytes);
+    scriptDigest_ = script.bytes ? Digest(*script.bytes) : QByteArray();
     markModified(false);
+    // Whatever road opened the pair, the keys go to its AI script.
+    left_.setFocus(Qt::OtherFocusReason);
     if (script.unread)
         ShowErrorBox(QString::fromStdString(*script.unread));
     return true;
@@ -133,6 +154,9 @@ void OpenPair::write(const QString& aiPath) {
     const std::string leftBytes = left_.fileBytes();
     const std::string rightBytes = right_.fileBytes();
     WritePairSafely({ai, leftBytes}, {velmo::ScriptPathOf(ai), rightBytes});
+    digestPath_ = aiPath;
+    aiDigest_ = Digest(leftBytes);
+    scriptDigest_ = Digest(rightBytes);
     // The pair's own files now hold what the editors hold; the watch takes
     // the new files as known before it hears of the writing.
     if (watch_->tracking() && watch_->aiPath() == aiPath) {
@@ -147,10 +171,12 @@ bool OpenPair::save() {
         const PairPrints now = watch_->current();
         const PairPrints& known = watch_->known();
         QStringList changed;
-        // A file that is gone is written again: nothing of anyone's is lost.
-        if (now.ai.exists && now.ai != known.ai)
+        // A file that is gone is written again: nothing of anyone's is lost;
+        // nor is anything of one rewritten with the bytes the editor matched.
+        if (now.ai.exists && now.ai != known.ai && !HoldsKnownBytes(watch_->aiPath(), aiDigest_))
             changed << watch_->aiPath();
-        if (now.script.exists && now.script != known.script)
+        if (now.script.exists && now.script != known.script &&
+            !HoldsKnownBytes(watch_->scriptPath(), scriptDigest_))
             changed << watch_->scriptPath();
         if (!changed.isEmpty()) {
             const QString question =
@@ -170,6 +196,8 @@ bool OpenPair::save() {
 }
 
 void OpenPair::restore(const RecoveryRecord& record) {
+    // What the files held when that run read them is not known here.
+    digestPath_.clear();
     left_.loadFileBytes(record.left.bytes);
     left_.setLineEndStyle(record.left.lineEnds);
     right_.loadFileBytes(record.right.bytes);
@@ -185,6 +213,17 @@ void OpenPair::restore(const RecoveryRecord& record) {
         watch_->setAnswered(watch_->current());
     }
     markModified(true);
+    left_.setFocus(Qt::OtherFocusReason);
+}
+
+bool OpenPair::HoldsKnownBytes(const QString& path, const QByteArray& digest) {
+    if (digest.isEmpty())
+        return false;
+    try {
+        return Digest(ReadFileBytes(LocalPath(path))) == digest;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 PairText OpenPair::snapshot() const {
@@ -216,24 +255,37 @@ void OpenPair::onDiskChange() {
         QString path;
         FileFingerprint now, known, answered;
         FileFingerprint& newKnown;
+        QByteArray& digest;
         bool changed = false;
     };
     File files[] = {
-        {left_, watch_->aiPath(), now.ai, known.ai, answered.ai, known.ai},
-        {right_, watch_->scriptPath(), now.script, known.script, answered.script, known.script},
+        {left_, watch_->aiPath(), now.ai, known.ai, answered.ai, known.ai, aiDigest_},
+        {right_, watch_->scriptPath(), now.script, known.script, answered.script, known.script,
+         scriptDigest_},
     };
     // A file is news when it differs both from what its editor matched and
-    // from what the user was last asked about.
+    // from what the user was last asked about, and holds other bytes than
+    // those its editor matched (another instance that saves the pair
+    // rewrites an unchanged file with the same bytes).
     QStringList changed;
     QStringList vanished;
+    bool sameBytes = false;
     for (File& file : files) {
         if (file.now == file.known || file.now == file.answered)
             continue;
+        if (file.now.exists && HoldsKnownBytes(file.path, file.digest)) {
+            file.newKnown = file.now;
+            sameBytes = true;
+            continue;
+        }
         file.changed = file.now.exists;
         (file.now.exists ? changed : vanished) << file.path;
     }
-    if (changed.isEmpty() && vanished.isEmpty())
+    if (changed.isEmpty() && vanished.isEmpty()) {
+        if (sameBytes)
+            watch_->setKnown(known);
         return;
+    }
 
     const DiskAnswer answer =
         AskAboutDiskChange(DiskChangeText(changed, vanished), !changed.isEmpty());
@@ -247,8 +299,10 @@ void OpenPair::onDiskChange() {
             const std::string path = LocalPath(file.path);
             const FileFingerprint before = TakeFingerprint(path);
             try {
-                file.editor.loadFileBytes(ReadFileBytes(path));
+                const std::string bytes = ReadFileBytes(path);
+                file.editor.loadFileBytes(bytes);
                 file.newKnown = before;
+                file.digest = Digest(bytes);
             } catch (const std::exception& failure) {
                 ShowErrorBox(QString::fromUtf8(failure.what()));
                 kept = true;
@@ -274,8 +328,7 @@ bool OpenPair::MayReplace(const QString& aiPath) {
     QStringList existing;
     for (const QString& path : {aiPath, ScriptPathOf(aiPath)}) {
         // A folder in the way is no file to replace: writing says so.
-        const QFileInfo file(path);
-        if (file.exists() && !file.isDir())
+        if (ExistsAt(path) && !IsFolderAt(path))
             existing << path;
     }
     if (existing.isEmpty())

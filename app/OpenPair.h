@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,7 @@ public:
     // there but cannot be read (no permission, not a regular file) is shown
     // in the error box; an unreadable ".ai" changes nothing, and beside an
     // unreadable ".script" the pair opens without a name, so that no Save
-    // replaces the file the user never saw.
+    // replaces the file the user never saw. The left editor gets the focus.
     bool open(const QString& chosen);
 
     // Writes both editors' texts as the pair named by `aiPath`, both files or
@@ -65,8 +66,12 @@ public:
     bool save();
 
     // Puts the text kept by a recovery file into the editors, marked
-    // modified, named as the pair was (untitled when it had no name).
+    // modified, named as the pair was (untitled when it had no name); the
+    // left editor gets the focus.
     void restore(const RecoveryRecord& record);
+
+    // Runs whenever the pair takes another name or none.
+    void setNameChanged(std::function<void()> changed) { nameChanged_ = std::move(changed); }
 
     // The watch on the pair's files and the keeper of its unsaved text.
     DiskWatch& diskWatch() { return *watch_; }
@@ -94,6 +99,17 @@ private:
     // the user wants reloaded.
     void onDiskChange();
     PairText snapshot() const;
+    // Whether the file at `path` now holds the bytes its editor last matched
+    // (`digest`, empty when unknown): a file rewritten with the same bytes is
+    // no change to ask about.
+    static bool HoldsKnownBytes(const QString& path, const QByteArray& digest);
+
+    // Digests of the bytes of the pair's files as the editors last matched
+    // them (at open, reload and save), for the pair named `digestPath_`;
+    // empty when not known.
+    QString digestPath_;
+    QByteArray aiDigest_;
+    QByteArray scriptDigest_;
 
     ScriptEditor& left_;
     ScriptEditor& right_;
@@ -102,6 +118,7 @@ private:
     std::unique_ptr<DiskWatch> watch_;
     std::unique_ptr<Recovery> recovery_;
     bool askingAboutDisk_ = false;
+    std::function<void()> nameChanged_;
 };
 
 } // namespace velmo

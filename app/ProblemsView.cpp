@@ -1,44 +1,67 @@
 #include "app/ProblemsView.h"
 
+#include "app/WorkspaceFeed.h"
 #include "check/ScriptCheck.h"
 #include "editing/Places.h"
 #include "editing/ProblemMarks.h"
 #include "editing/ScriptEditor.h"
 #include "editing/Search.h"
+#include "workspace/Assist.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
-#include <tuple>
 
 namespace velmo {
 
-// One editor's text as last read, and its model.
-struct ProblemsView::FileText {
-    std::string bytes;
-    ScriptModel model;
-    bool stale = true;
+namespace {
+
+// The problems under the mouse, while the checker is on.
+class CheckedProblemHover : public ProblemHover {
+public:
+    explicit CheckedProblemHover(const ProblemsView& view) : view_(view) {}
+    void Hover(const HoverQuery& query, std::vector<HoverPart>& parts) const override {
+        if (view_.checking())
+            ProblemHover::Hover(query, parts);
+    }
+
+private:
+    const ProblemsView& view_;
 };
 
-ProblemsView::ProblemsView(ScriptEditor& ai, ScriptEditor& level, QLabel& countPane,
-                           std::function<const EntityIndex*()> map,
-                           std::function<void(const QString&)> note, QObject* parent)
-    : QObject(parent), ai_(ai), level_(level), countPane_(countPane), map_(std::move(map)),
-      note_(std::move(note)), aiText_(std::make_unique<FileText>()),
-      levelText_(std::make_unique<FileText>()) {
+// Another map goes with the pair: a check is due.
+class MapListener : public Workspace::Listener {
+public:
+    explicit MapListener(ProblemsView& view) : view_(view) {}
+    void MapChanged() override { view_.mapChanged(); }
+
+private:
+    ProblemsView& view_;
+};
+
+} // namespace
+
+ProblemsView::ProblemsView(Workspace& workspace, ScriptEditor& ai, ScriptEditor& level,
+                           QLabel& countPane, std::function<void(const QString&)> note,
+                           QObject* parent)
+    : QObject(parent), workspace_(workspace), ai_(ai), level_(level), countPane_(countPane),
+      note_(std::move(note)) {
+    feed_ = new WorkspaceFeed(workspace_, ai_, level_, this);
+    mapListener_ = std::make_unique<MapListener>(*this);
+    hoverSource_ = std::make_shared<CheckedProblemHover>(*this);
+    workspace_.AddListener(mapListener_.get());
     aiMarks_ = new ProblemMarks(&ai_);
     levelMarks_ = new ProblemMarks(&level_);
-    for (ProblemMarks* marks : {aiMarks_, levelMarks_})
-        marks->setBeforeLookup([this] { checkNow(); });
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ProblemsView::timerExpired);
 
-    connect(&ai_, &ScriptEditor::changed, this, [this] { textChanged(ScriptKind::Ai, kPauseMs); });
-    connect(&level_, &ScriptEditor::changed, this,
-            [this] { textChanged(ScriptKind::Level, kPauseMs); });
-    connect(&ai_, &ScriptEditor::replaced, this, [this] { textChanged(ScriptKind::Ai, 0); });
-    connect(&level_, &ScriptEditor::replaced, this, [this] { textChanged(ScriptKind::Level, 0); });
+    // The feed hears of each change first: it was made before these.
+    for (ScriptEditor* editor : {&ai_, &level_}) {
+        connect(editor, &ScriptEditor::changed, this, [this] { textChanged(kPauseMs); });
+        connect(editor, &ScriptEditor::replaced, this, [this] { textChanged(0); });
+    }
     ai_.installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == &ai_)
@@ -49,7 +72,9 @@ ProblemsView::ProblemsView(ScriptEditor& ai, ScriptEditor& level, QLabel& countP
     timer_.start(0);
 }
 
-ProblemsView::~ProblemsView() = default;
+ProblemsView::~ProblemsView() {
+    workspace_.RemoveListener(mapListener_.get());
+}
 
 bool ProblemsView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &ai_ && event->type() == QEvent::Show && checkDue_ && checking_)
@@ -75,8 +100,7 @@ QString ProblemsView::CountText(std::size_t errors, std::size_t warnings) {
         .arg(warnings == 1 ? QStringLiteral("warning") : QStringLiteral("warnings"));
 }
 
-void ProblemsView::textChanged(ScriptKind file, int pauseMs) {
-    (file == ScriptKind::Ai ? *aiText_ : *levelText_).stale = true;
+void ProblemsView::textChanged(int pauseMs) {
     checkDue_ = true;
     if (!checking_)
         return;
@@ -119,32 +143,25 @@ void ProblemsView::setChecking(bool on) {
         return;
     }
     timer_.stop();
-    problems_.clear();
+    shown_ = false;
     showProblems();
     countPane_.clear();
     emit countChanged();
 }
 
-void ProblemsView::readStale() {
-    for (auto [text, editor, kind] : {std::tuple{aiText_.get(), &ai_, ScriptKind::Ai},
-                                      std::tuple{levelText_.get(), &level_, ScriptKind::Level}}) {
-        // An edit the editor did not tell of still changes the length.
-        const auto length = std::size_t(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-        if (!text->stale && text->bytes.size() == length)
-            continue;
-        const char* data = static_cast<const char*>(
-            editor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-        text->bytes.assign(data, length);
-        ReadScript(text->bytes, kind, text->model);
-        text->stale = false;
-        checkDue_ = true;
-        ++revision_;
-    }
+PairModels ProblemsView::models() {
+    feed_->makeSure();
+    return workspace_.Models();
 }
 
-PairModels ProblemsView::models() {
-    readStale();
-    return {aiText_->model, levelText_->model};
+std::uint64_t ProblemsView::modelsRevision() const {
+    return workspace_.Revision();
+}
+
+std::vector<ScriptProblem> ProblemsView::problems() const {
+    if (!shown_)
+        return {};
+    return workspace_.AllProblems();
 }
 
 void ProblemsView::checkNow() {
@@ -156,26 +173,26 @@ void ProblemsView::checkNow() {
     // check waits for the editors to show again.
     if (!ai_.isVisible())
         return;
-    readStale();
-    if (!checkDue_)
+    feed_->makeSure();
+    if (!checkDue_ && !workspace_.CheckDue())
         return;
     checkDue_ = false;
-    problems_ = CheckPair(aiText_->model, levelText_->model, map_ ? map_() : nullptr);
+    workspace_.Check();
+    shown_ = true;
     showProblems();
 }
 
 void ProblemsView::showProblems() {
-    const auto levelStart =
-        std::find_if(problems_.begin(), problems_.end(), [](const ScriptProblem& problem) {
-            return problem.file == ScriptKind::Level;
-        });
-    aiMarks_->show(std::vector<ScriptProblem>(problems_.begin(), levelStart));
-    levelMarks_->show(std::vector<ScriptProblem>(levelStart, problems_.end()));
-    const auto errors = std::size_t(
-        std::count_if(problems_.begin(), problems_.end(), [](const ScriptProblem& problem) {
-            return problem.severity == Severity::Error;
-        }));
-    const QString count = CountText(errors, problems_.size() - errors);
+    static const std::vector<ScriptProblem> kNone;
+    const std::vector<ScriptProblem>& ai = shown_ ? workspace_.Problems(ScriptKind::Ai) : kNone;
+    const std::vector<ScriptProblem>& level =
+        shown_ ? workspace_.Problems(ScriptKind::Level) : kNone;
+    aiMarks_->show(ai);
+    levelMarks_->show(level);
+    if (!shown_)
+        return;
+    const std::size_t errors = workspace_.ErrorCount();
+    const QString count = CountText(errors, ai.size() + level.size() - errors);
     if (count != countPane_.text()) {
         countPane_.setText(count);
         emit countChanged();
@@ -192,7 +209,8 @@ void ProblemsView::previousProblem() {
 
 void ProblemsView::moveToProblem(bool forward) {
     checkNow();
-    if (problems_.empty()) {
+    const std::vector<ScriptProblem> problems = this->problems();
+    if (problems.empty()) {
         if (note_)
             note_(QStringLiteral("No problems"));
         return;
@@ -210,11 +228,11 @@ void ProblemsView::moveToProblem(bool forward) {
     };
     const ScriptProblem* target = nullptr;
     if (forward) {
-        const auto found = std::find_if(problems_.begin(), problems_.end(), after);
-        target = found != problems_.end() ? &*found : &problems_.front();
+        const auto found = std::find_if(problems.begin(), problems.end(), after);
+        target = found != problems.end() ? &*found : &problems.front();
     } else {
-        const auto found = std::find_if(problems_.rbegin(), problems_.rend(), before);
-        target = found != problems_.rend() ? &*found : &problems_.back();
+        const auto found = std::find_if(problems.rbegin(), problems.rend(), before);
+        target = found != problems.rend() ? &*found : &problems.back();
     }
     MoveToPlace(editor(target->file), marks(target->file).rangeOf(*target).first);
     if (note_)

@@ -2,6 +2,7 @@
 
 #include "check/ScriptModel.h"
 #include "navigate/PairLookup.h"
+#include "workspace/Workspace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -20,21 +21,21 @@ class ScriptEditor;
 
 namespace velmo {
 
-class EntityIndex;
+class HoverSource;
 class ProblemMarks;
+class WorkspaceFeed;
 
-// The checker in the main window. Both editors are checked together a
-// short pause after the last edit, and at the next turn of the event loop
-// after their texts were loaded, cleared or added to, and after the map's
-// entities changed. The problems show in the editors (ProblemMarks), their
-// count in a status pane; Next and Previous Problem move through them,
-// across both editors, and tell the problem's message.
+// The checker in the main window. The workspace is told of every edit of
+// the two editors (WorkspaceFeed); their problems are brought up to date and
+// shown a short pause after the last edit, and at the next turn of the event
+// loop after their texts were loaded, cleared or added to, and after another
+// map came to go with the pair. The problems show in the editors
+// (ProblemMarks), their count in a status pane; Next and Previous Problem
+// move through them, across both editors, and tell the problem's message.
 //
-// The check runs on the GUI thread, in the timer: it reads the two texts
-// into models and checks them, a few milliseconds for a pair of 100,000
-// lines, which no key waits for. The models of the last reading serve the
-// navigation commands; models() reads an editor again when its text has
-// changed since.
+// The check runs on the GUI thread, in the timer: the workspace reads and
+// checks again only what the edits can change. The workspace's models serve
+// the navigation commands.
 class ProblemsView : public QObject {
     Q_OBJECT
 
@@ -42,14 +43,12 @@ public:
     // The pause after the last edit before the pair is checked.
     static constexpr int kPauseMs = 400;
 
-    // `map` gives the map's entities, or null when no map goes with the
-    // pair; `note` shows a message in the status bar.
-    ProblemsView(ScriptEditor& ai, ScriptEditor& level, QLabel& countPane,
-                 std::function<const EntityIndex*()> map, std::function<void(const QString&)> note,
-                 QObject* parent = nullptr);
+    // `note` shows a message in the status bar.
+    ProblemsView(Workspace& workspace, ScriptEditor& ai, ScriptEditor& level, QLabel& countPane,
+                 std::function<void(const QString&)> note, QObject* parent = nullptr);
     ~ProblemsView() override;
 
-    // The map's entities have changed: the pair is checked again soon.
+    // Another map goes with the pair: the pair is checked again soon.
     void mapChanged();
     // Checks now when the texts or the map changed since the last check.
     void checkNow();
@@ -62,13 +61,13 @@ public:
     bool checking() const { return checking_; }
 
     // The problems of the last check, AI script first, in place order.
-    const std::vector<ScriptProblem>& problems() const { return problems_; }
+    std::vector<ScriptProblem> problems() const;
 
     // The models of both texts as the editors hold them now. They stay
-    // valid until the next call that reads (models(), checkNow()).
+    // valid until the next edit.
     PairModels models();
-    // Grows by one each time an editor's text is read again.
-    std::uint64_t modelsRevision() const { return revision_; }
+    // Grows each time a text changes.
+    std::uint64_t modelsRevision() const;
 
     // Moves to the problem after (before) the caret of the editor that has,
     // or last had, the focus; from the last problem of the level script on
@@ -76,6 +75,9 @@ public:
     // the status bar, or "No problems".
     void nextProblem();
     void previousProblem();
+
+    // The hover source that tells the problems under the mouse.
+    std::shared_ptr<const HoverSource> hoverSource() const { return hoverSource_; }
 
     ScriptEditor& editor(ScriptKind file) const;
     ProblemMarks& marks(ScriptKind file) const;
@@ -93,21 +95,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct FileText;
-
-    void textChanged(ScriptKind file, int pauseMs);
+    void textChanged(int pauseMs);
     void timerExpired();
-    void readStale();
     void showProblems();
     void moveToProblem(bool forward);
 
+    Workspace& workspace_;
     ScriptEditor& ai_;
     ScriptEditor& level_;
     QLabel& countPane_;
-    std::function<const EntityIndex*()> map_;
     std::function<void(const QString&)> note_;
-    std::unique_ptr<FileText> aiText_;
-    std::unique_ptr<FileText> levelText_;
+    WorkspaceFeed* feed_ = nullptr;
+    std::unique_ptr<Workspace::Listener> mapListener_;
+    std::shared_ptr<const HoverSource> hoverSource_;
     ProblemMarks* aiMarks_ = nullptr;
     ProblemMarks* levelMarks_ = nullptr;
     QTimer timer_;
@@ -115,8 +115,8 @@ private:
     // anew at every key.
     QElapsedTimer sinceEdit_;
     bool pausing_ = false;
-    std::vector<ScriptProblem> problems_;
-    std::uint64_t revision_ = 0;
+    // What the marks show: the workspace's problems at the last check.
+    bool shown_ = false;
     bool checkDue_ = true;
     bool checking_ = true;
     ScriptKind focused_ = ScriptKind::Ai;

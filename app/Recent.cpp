@@ -3,11 +3,11 @@
 #include "app/ErrorBox.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
+#include "app/Settings.h"
 #include "core/FileBytes.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
@@ -22,11 +22,10 @@ namespace {
 const QString kKey = QStringLiteral("recent/files");
 const char* const kMissing = "velmoMissing";
 
-// The program's settings file: velmo/velmo.ini in the user's configuration
-// folder. Paths are kept as their bytes, which no text conversion changes.
+// Paths are kept in the settings as their bytes, which no text conversion
+// changes.
 QSettings Settings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo"),
-                     QStringLiteral("velmo"));
+    return ProgramSettings();
 }
 
 void Store(const QStringList& entries) {
@@ -54,7 +53,8 @@ QStringList RecentFiles::Entries() {
 }
 
 void RecentFiles::Remember(const QString& path) {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QDir::cleanPath(
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
     QStringList entries = Entries();
     entries.removeAll(absolute);
     entries.prepend(absolute);
@@ -70,7 +70,7 @@ void RecentFiles::Forget(const QString& path) {
 }
 
 bool RecentFiles::Exists(const QString& path) {
-    return QFileInfo(IsMap(path) ? path : OpenPair::AiPathOf(path)).isFile();
+    return IsFileAt(IsMap(path) ? path : OpenPair::AiPathOf(path));
 }
 
 RecentMenu::RecentMenu(const QString& title, std::function<void(const QString&)> open,
@@ -82,7 +82,7 @@ RecentMenu::RecentMenu(const QString& title, std::function<void(const QString&)>
 }
 
 QString RecentMenu::Caption(int index, const QString& path) {
-    QString shown = QDir::toNativeSeparators(path);
+    QString shown = ShownPath(QDir::toNativeSeparators(path));
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
 }

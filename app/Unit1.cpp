@@ -6,6 +6,8 @@
 #include "app/FileDrop.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/HoverTips.h"
+#include "app/MapRoad.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
 #include "app/OpenPair.h"
@@ -16,11 +18,13 @@
 #include "app/RegisteredOwner.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
+#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "editing/CompletionList.h"
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "mapview/MapView.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapReading.h"
@@ -29,6 +33,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,9 +44,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -53,6 +61,16 @@ constexpr int kClientHeight = 611;
 constexpr int kStatusBarHeight = 19;
 // Space between a status pane's left edge and its text.
 constexpr int kStatusPaneIndent = 2;
+// The status bar: where the notes pane starts, the least of it that shows,
+// the gap between it and the count of problems, the size grip.
+constexpr int kNotesLeft = 385;
+constexpr int kMinNotesWidth = 120;
+constexpr int kCountGap = 12;
+// The map pane, at its widest and when room is short: a longer map name is
+// cut in its middle.
+constexpr int kMapPaneWidth = 180;
+constexpr int kMinMapPaneWidth = 80;
+constexpr int kGripWidth = 16;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
 // the mouse is over them.
@@ -178,14 +196,29 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     OpenDialog1 = new velmo::FileDialog(velmo::FileDialog::Kind::Open, this);
     OpenDialog1->filter = QStringLiteral("Map|*.map");
 
+    workspace_ = std::make_unique<velmo::Workspace>();
     buildControls();
     buildMenu();
+    updateMinimumSize();
     problemsView_ = new velmo::ProblemsView(
-        *SynEdit1, *SynEdit2, *ProblemCountPane, [this] { return mapEntities(); },
+        *workspace_, *SynEdit1, *SynEdit2, *ProblemCountPane,
         [this](const QString& text) { showStatusNote(text); }, this);
+    // Another map for the pair: the map pane and the map view follow.
+    struct MapListener : velmo::Workspace::Listener {
+        TForm1* window;
+        explicit MapListener(TForm1* w) : window(w) {}
+        void MapChanged() override { window->mapChanged(); }
+    };
+    workspaceListener_ = std::make_unique<MapListener>(this);
+    workspace_->AddListener(workspaceListener_.get());
+    pair_->setNameChanged([this] { pairNamed(); });
+    hoverTips_ = new velmo::HoverTips(
+        *workspace_, *SynEdit1, *SynEdit2, [this] { problemsView_->checkNow(); }, this);
+    hoverTips_->sources().Add(problemsView_->hoverSource());
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    buildMapView();
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -195,7 +228,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    workspace_->RemoveListener(workspaceListener_.get());
+}
 
 void TForm1::buildControls() {
     client_ = new ClientArea([this] { layoutClient(); }, this);
@@ -253,10 +288,13 @@ void TForm1::buildControls() {
     // rather than widening the window.
     RzStatusPane4 = new QLabel(RzStatusBar1);
     RzStatusPane4->setObjectName(QStringLiteral("RzStatusPane4"));
-    // The checker's count of problems stands at the bar's right end.
+    // The checker's count of problems stands at the bar's right end, after
+    // the map the checks use.
     ProblemCountPane = new QLabel(RzStatusBar1);
     ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, ProblemCountPane})
+    MapPane1 = new QLabel(RzStatusBar1);
+    MapPane1->setObjectName(QStringLiteral("MapPane1"));
+    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, MapPane1, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -266,8 +304,12 @@ void TForm1::buildControls() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SynEdit1, &ScriptEditor::changed, this, &TForm1::SynEdit1Change);
     connect(SynEdit2, &ScriptEditor::changed, this, &TForm1::SynEdit2Change);
-    for (ScriptEditor* editor : {SynEdit1, SynEdit2})
+    for (ScriptEditor* editor : {SynEdit1, SynEdit2}) {
         connect(editor, &ScriptEditor::statusNote, this, &TForm1::showStatusNote);
+        // A note tells of the text as it was: it goes when the text changes.
+        connect(editor, &ScriptEditor::changed, this, [this] { showStatusNote(QString()); });
+        connect(editor, &ScriptEditor::replaced, this, [this] { showStatusNote(QString()); });
+    }
 
     weapons =
         new velmo::CompletionList(SynEdit1, QKeySequence(QStringLiteral("Ctrl+Shift+W")), this);
@@ -331,23 +373,148 @@ void TForm1::buildMenu() {
         std::make_unique<velmo::EditMenu>(*MainMenu1, *SynEdit1, *SynEdit2, *client_,
                                           [this](const QString& text) { showStatusNote(text); });
     Edit1 = editMenu_->menu();
+    editMenu_->addCompletionItem(QStringLiteral("&Weapon Names"), "CompleteWeapons1", *weapons);
+    editMenu_->addCompletionItem(QStringLiteral("Tr&igger Names"), "CompleteTriggers1", *triggers);
+    editMenu_->addCompletionItem(QStringLiteral("AI Na&mes"), "CompleteAi1", *ai);
     FindBar1 = editMenu_->findBar();
-    connect(FindBar1, &velmo::FindBar::shownChanged, this, &TForm1::layoutClient);
+    connect(FindBar1, &velmo::FindBar::shownChanged, this, [this] {
+        updateMinimumSize();
+        layoutClient();
+    });
+}
+
+void TForm1::buildMapView() {
+    mapPane_ = new velmo::MapPane;
+    MapDock1 = new QDockWidget(QStringLiteral("Map"), this);
+    MapDock1->setObjectName(QStringLiteral("MapDock1"));
+    MapDock1->setWidget(mapPane_);
+    MapDock1->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, MapDock1);
+    MapDock1->hide();
+    // The first time it shows, the pane takes two fifths of the window.
+    connect(MapDock1, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown && !mapDockSized_) {
+            mapDockSized_ = true;
+            // Once the window has laid out its docks.
+            QTimer::singleShot(0, this, [this] {
+                resizeDocks({MapDock1}, {std::max(360, width() * 2 / 5)}, Qt::Horizontal);
+            });
+        }
+    });
+    // File, Edit, View, Navigate.
+    View1 = new QMenu(QStringLiteral("&View"), MainMenu1);
+    View1->setObjectName(QStringLiteral("View1"));
+    MainMenu1->insertMenu(Navigate1->menuAction(), View1);
+    // An action of the window's own: the dock's toggle action has no key
+    // while the dock is hidden.
+    MapView1 = new QAction(QStringLiteral("&Map View"), this);
+    MapView1->setObjectName(QStringLiteral("MapView1"));
+    MapView1->setCheckable(true);
+    MapView1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    addAction(MapView1);
+    connect(MapView1, &QAction::toggled, MapDock1, &QDockWidget::setVisible);
+    connect(MapDock1->toggleViewAction(), &QAction::toggled, MapView1, &QAction::setChecked);
+    View1->addAction(MapView1);
+    ExportMapView1 = new QAction(QStringLiteral("Export &Map View..."), File1);
+    ExportMapView1->setObjectName(QStringLiteral("ExportMapView1"));
+    File1->insertAction(N1, ExportMapView1);
+    connect(ExportMapView1, &QAction::triggered, this, &TForm1::exportMapView);
+    const QString key = QStringLiteral("view/mapView");
+    const auto settings = [] {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("velmo"),
+                         QStringLiteral("velmo"));
+    };
+    if (settings().value(key, false).toBool())
+        MapView1->setChecked(true);
+    connect(MapView1, &QAction::toggled, this,
+            [key, settings](bool shown) { settings().setValue(key, shown); });
+}
+
+void TForm1::showMapInPane() {
+    if (!mapPane_)
+        return;
+    const velmo::PairMap* map = workspace_->Map();
+    if (map == nullptr || !map->bytes) {
+        mapPane_->view()->clearMap();
+        return;
+    }
+    mapPane_->view()->setMap(map->bytes, map->bytes->Bytes(), map->entities);
+}
+
+void TForm1::mapChanged() {
+    const velmo::PairMap* map = workspace_->Map();
+    if (map == nullptr) {
+        mapPaneText_.clear();
+        MapPane1->setToolTip(QString());
+    } else {
+        const QString path = velmo::FromLocalPath(map->path);
+        mapPaneText_ = path.isEmpty() ? QStringLiteral("Map")
+                                      : QStringLiteral("Map: %1").arg(QFileInfo(path).fileName());
+        MapPane1->setToolTip((workspace_->MapChosen()
+                                  ? QStringLiteral("The checks use the map chosen for the pair")
+                                  : QStringLiteral("The checks use the map beside the pair")) +
+                             (path.isEmpty() ? QString() : QStringLiteral(": ") + path));
+    }
+    layoutStatusBar();
+    showMapInPane();
+}
+
+void TForm1::exportMapView() {
+    velmo::RunCommand([this] {
+        velmo::FileDialog dialog(velmo::FileDialog::Kind::Save, this);
+        dialog.title = QStringLiteral("Export Map View");
+        dialog.filter = QStringLiteral("SVG picture (*.svg)|*.svg|PNG picture (*.png)|*.png");
+        if (!dialog.Execute())
+            return;
+        QString name = dialog.fileName;
+        if (!name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) &&
+            !name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            name += QStringLiteral(".svg");
+        const QString error = mapPane_->view()->exportTo(name);
+        if (!error.isEmpty())
+            throw velmo::Failure(error.toStdString());
+    });
 }
 
 void TForm1::layoutStatusBar() {
     // The notes pane runs from the scanner's pane to the count of problems,
     // which is as wide as its text and ends at the size grip.
-    constexpr int kNotesLeft = 385;
-    constexpr int kGripWidth = 16;
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
-    // A gap keeps a cut-off note apart from the count.
-    constexpr int kGap = 12;
-    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, countLeft - kNotesLeft - kGap),
+    // The map pane takes what the notes leave, up to its widest.
+    const int room = countLeft - kNotesLeft - kMinNotesWidth - kCountGap - 8;
+    const QString map = MapPane1->fontMetrics().elidedText(
+        mapPaneText_, Qt::ElideMiddle, std::clamp(room, kMinMapPaneWidth, kMapPaneWidth));
+    MapPane1->setText(map);
+    const int mapWidth = map.isEmpty() ? 0 : MapPane1->sizeHint().width() + 8;
+    const int mapLeft = std::max(kNotesLeft, countLeft - mapWidth);
+    // A gap keeps a cut-off note apart from the map and the count.
+    RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, mapLeft - kNotesLeft - kCountGap),
                                kStatusBarHeight);
+    MapPane1->setGeometry(mapLeft, 0, countLeft - mapLeft, kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
+}
+
+void TForm1::updateMinimumSize() {
+    // The top row's controls stay where they stand, so the window is at
+    // least as wide as they reach, with the margin of the design; the find
+    // bar and the status bar's panes need their room too.
+    constexpr int kMargin = 6;
+    int width = 0;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{RzButton3, RzButton1, RzButton2, RzStatusPane1})
+        width = std::max(width, control->geometry().right() + 1 + kMargin);
+    width = std::max(width, FindBar1->minimumSizeHint().width() + 16);
+    width = std::max(width, kNotesLeft + kMinNotesWidth + kCountGap + kMinMapPaneWidth + 8 +
+                                ProblemCountPane->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("9999 errors, 9999 warnings")) +
+                                8 + kGripWidth);
+    // The editors keep a few lines below the top row, the find bar above
+    // them while it shows.
+    constexpr int kPanelMinHeight = 110;
+    const int barHeight = FindBar1->isHidden() ? 0 : FindBar1->sizeHint().height() + 3;
+    client_->setMinimumSize(width, 63 + kPanelMinHeight + 6 + barHeight);
 }
 
 void TForm1::layoutClient() {
@@ -405,8 +572,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A window restored from minimised gets a show event of the window
     // system's too; FormShow belongs to the program's own shows.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    // The keys go to an editor, never to a button: the left one unless the
+    // right one had them.
+    if (focusWidget() != SynEdit2)
+        SynEdit1->setFocus(Qt::OtherFocusReason);
+    FormShow();
 }
 
 void TForm1::ConfirmationStep() {
@@ -438,34 +610,71 @@ const std::vector<std::string>& TForm1::WeaponEntries() {
 void TForm1::emptyNameCompletions() {
     triggers->clearItems();
     ai->clearItems();
-    setMapEntities(std::nullopt);
+    chooseMap(nullptr);
+}
+
+const velmo::EntityIndex* TForm1::mapEntities() const {
+    return workspace_->Entities();
+}
+
+void TForm1::chooseMap(std::shared_ptr<const velmo::PairMap> map) {
+    ++indexToken_;
+    mapRoad_.reset();
+    workspace_->ChooseMap(std::move(map));
 }
 
 void TForm1::setMapEntities(std::optional<velmo::EntityIndex> entities) {
-    ++indexToken_;
-    indexReading_.reset();
-    applyMapEntities(std::move(entities));
-}
-
-void TForm1::applyMapEntities(std::optional<velmo::EntityIndex> entities) {
-    mapEntities_ = std::move(entities);
-    if (problemsView_)
-        problemsView_->mapChanged();
+    if (!entities) {
+        chooseMap(nullptr);
+        return;
+    }
+    auto map = std::make_shared<velmo::PairMap>();
+    map->entities = std::move(*entities);
+    chooseMap(std::move(map));
 }
 
 void TForm1::entitiesRead(unsigned token) {
-    if (token != indexToken_ || !indexReading_)
+    if (token != indexToken_ || !mapRoad_)
         return;
-    // Built by now: the index's thread has ended or is ending.
-    const std::unique_ptr<velmo::MapReading> reading = std::move(indexReading_);
+    // Read by now: the index's thread has ended or is ending.
+    const std::unique_ptr<velmo::MapRoad> road = std::move(mapRoad_);
     try {
-        applyMapEntities(reading->TakeEntities());
+        workspace_->ChooseMap(road->TakeEntities());
     } catch (...) {
         // Told as the commands tell their failures.
-        applyMapEntities(std::nullopt);
+        workspace_->ChooseMap(nullptr);
         const std::exception_ptr failure = std::current_exception();
         velmo::RunCommand([&] { std::rethrow_exception(failure); });
     }
+}
+
+void TForm1::pairNamed() {
+    const std::string aiPath = velmo::LocalPath(ScriptFileName);
+    workspace_->SetPairPath(aiPath);
+    const std::string beside = velmo::MapBesidePair(aiPath);
+    if (besideMap_ && besideMap_->path() == beside)
+        return;
+    besideMap_.reset();
+    if (beside.empty()) {
+        workspace_->SetBesideMap(nullptr);
+        return;
+    }
+    besideMap_ = std::make_unique<velmo::BesideMapReading>(
+        beside, this,
+        [this](std::shared_ptr<const velmo::PairMap> map, std::exception_ptr failure) {
+            besideMap_.reset();
+            workspace_->SetBesideMap(std::move(map));
+            // Not the user's choice: a note, not an error box.
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& error) {
+                    showStatusNote(QStringLiteral("The map beside the pair cannot be read: %1")
+                                       .arg(QString::fromLocal8Bit(error.what())));
+                }
+            }
+        },
+        true);
 }
 
 void TForm1::setNameCompletions(const std::vector<std::string>& triggerNames,
@@ -625,58 +834,51 @@ void TForm1::scanMapFile(const QString& path) {
     // The earlier map is let go of on the reading's thread: unmapping it
     // takes a while.
     velmo::MapLines earlierLines = std::move(Memo1);
-    std::optional<velmo::EntityIndex> earlierEntities = std::move(mapEntities_);
-    std::unique_ptr<velmo::MapReading> earlierIndex = std::move(indexReading_);
+    std::unique_ptr<velmo::MapRoad> earlierRoad = std::move(mapRoad_);
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
-    setMapEntities(std::nullopt);
+    chooseMap(nullptr);
     const unsigned token = indexToken_;
     bool scanned = false;
     velmo::RunCommand([&, this, path] {
         const std::string localPath = velmo::LocalPath(path);
-        const velmo::OpenedFile file = velmo::OpenFileForReading(localPath);
         // The map is read and walked on other threads while the window
         // answers; the status tells of the trigger list meanwhile, which that
         // reading is the most of. A reading that fails leaves the status as
         // it was.
         const QString status = RzStatusPane3->text();
         RzStatusPane3->setText(QStringLiteral("Loading of the list of triggers..."));
-        // The entity index, which only the checker and context completion
-        // use, is read once the scan has ended, on threads of its own, and
-        // comes on a later turn of the event loop, after "Idle".
-        const auto indexed = [this, token] {
-            QMetaObject::invokeMethod(
-                this, [this, token] { entitiesRead(token); }, Qt::QueuedConnection);
-        };
-        velmo::MapReading reading;
+        // The entities, which the checks, the navigation and the map view
+        // use, are read once the scan has ended, on threads of their own,
+        // and come on a later turn of the event loop, after "Idle".
+        std::unique_ptr<velmo::MapRoad> road;
         try {
             velmo::RunWhileAnswering([&] {
                 earlierLines.clear();
-                earlierEntities.reset();
-                earlierIndex.reset();
-                reading =
-                    velmo::ReadMap(file, localPath, 0, velmo::IndexReading::AfterTheLines, indexed);
+                earlierRoad.reset();
             });
+            road = std::make_unique<velmo::MapRoad>(localPath, this,
+                                                    [this, token] { entitiesRead(token); });
         } catch (...) {
             RzStatusPane3->setText(status);
             throw;
         }
-        Memo1 = std::move(reading.lines);
-        indexReading_ = std::make_unique<velmo::MapReading>(std::move(reading));
+        Memo1 = road->TakeLines();
+        mapRoad_ = std::move(road);
         velmo::RecentFiles::Remember(path);
         velmo::PumpMessages();
         OpenMapFrontEnd frontEnd(*this);
         velmo::MapScanner(frontEnd).ScanMap();
         scanned = true;
     });
-    // The index of a map whose scan failed is not read; nor is one that
-    // something else dropped meanwhile.
-    if (token == indexToken_ && indexReading_) {
+    // The entities of a map whose scan failed are not read; nor are those
+    // of one that something else dropped meanwhile.
+    if (token == indexToken_ && mapRoad_) {
         if (scanned)
-            indexReading_->StartIndex();
+            mapRoad_->StartEntities();
         else
-            indexReading_.reset();
+            mapRoad_.reset();
     }
     // The submenus' entries, and the deleting of the earlier ones, follow
     // on the next turns of the event loop, a failure or not.

@@ -4,6 +4,7 @@
 #include "editing/NameMenu.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
+#include "workspace/Workspace.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -26,8 +28,11 @@ class ScriptEditor;
 namespace velmo {
 class CompletionList;
 class EditMenu;
+class HoverTips;
 class FindBar;
-class MapReading;
+class BesideMapReading;
+class MapPane;
+class MapRoad;
 class Navigation;
 class OpenPair;
 class ProblemsView;
@@ -55,7 +60,8 @@ public:
     // Sets ScriptModified and the modified marker together.
     void setScriptModified(bool modified);
     // Shows a command's note (a search that wrapped around, nothing found)
-    // in the status bar's last pane; the empty text clears it.
+    // in the status bar's last pane; the empty text clears it. A note goes
+    // when the text of either editor changes.
     void showStatusNote(const QString& text);
 
     // --- Opening from outside the dialogs: the command line, a drop, Recent
@@ -75,21 +81,26 @@ public:
     void setNameCompletions(const std::vector<std::string>& triggerNames,
                             const std::vector<std::string>& aiNames);
 
-    // --- The map's entities, read beside its names by Open Map and the New
-    // road, for the checker and context completion
-    // Null while no map goes with the pair.
-    const velmo::EntityIndex* mapEntities() const {
-        return mapEntities_ ? &*mapEntities_ : nullptr;
-    }
-    // Replaces them (nothing: no map), and forgets those still being read;
-    // the pair is checked again.
+    // --- The pair and the map that goes with it, in the workspace beneath
+    // the windows: the map chosen by Open Map or the wizard while the pair is
+    // open, else the one beside the pair's ".ai"
+    velmo::Workspace& workspace() const { return *workspace_; }
+    // The entities of the map the checks use; null while none goes with the
+    // pair.
+    const velmo::EntityIndex* mapEntities() const;
+    // The map chosen for the pair (null: none chosen); forgets one still
+    // being read. The pair is checked again.
+    void chooseMap(std::shared_ptr<const velmo::PairMap> map);
+    // The same with only entities, as a map without a file (for tests).
     void setMapEntities(std::optional<velmo::EntityIndex> entities);
-    // Whether the entities of the map Open Map read last are still being
-    // read: they come on a later turn of the event loop.
-    bool mapEntitiesComing() const { return indexReading_ != nullptr; }
+    // Whether the entities of a map are still being read (Open Map's, or the
+    // one beside the pair): they come on a later turn of the event loop.
+    bool mapEntitiesComing() const { return mapRoad_ != nullptr || besideMap_ != nullptr; }
 
     // The checker's problems in the editors, and the Navigate menu.
     velmo::ProblemsView& problemsView() const { return *problemsView_; }
+    // The tips over the editors, and their sources.
+    velmo::HoverTips& hoverTips() const { return *hoverTips_; }
     velmo::Navigation& navigation() const { return *navigation_; }
 
     // --- The map-object context menu of SynEdit1
@@ -123,6 +134,7 @@ public:
     QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
     QLabel* RzStatusPane4 = nullptr;    // the notes of commands
     QLabel* ProblemCountPane = nullptr; // the checker's count of problems
+    QLabel* MapPane1 = nullptr;         // the map the checks use
 
     // Find and replace, a bar between the editors and the status bar.
     velmo::FindBar* FindBar1 = nullptr;
@@ -139,6 +151,14 @@ public:
     QAction* Exit1 = nullptr;
     // The Navigate menu (its items are the navigation's)
     QMenu* Navigate1 = nullptr;
+
+    // --- The map view: a pane beside the editors, shown and hidden from the
+    // View menu (remembered across runs), fed the map the window has
+    QMenu* View1 = nullptr;
+    QAction* MapView1 = nullptr;
+    QAction* ExportMapView1 = nullptr; // in the File menu
+    QDockWidget* MapDock1 = nullptr;
+    velmo::MapPane* mapPane() const { return mapPane_; }
 
     // --- The Edit menu (its items are members of editMenu())
     QMenu* Edit1 = nullptr;
@@ -196,9 +216,12 @@ private:
     // Runs `command` as Open Map: once at a time, with the commands that
     // would change the map's lists off until it ends.
     void runOpenMap(const std::function<void()>& command);
-    void applyMapEntities(std::optional<velmo::EntityIndex> entities);
-    // The index of Open Map number `token` is built, or failed.
+    // The map of Open Map number `token` has its entities, or failed.
     void entitiesRead(unsigned token);
+    // The pair took another name or none: the map beside it is read anew.
+    void pairNamed();
+    // Another map goes with the pair: the map view and the map pane follow.
+    void mapChanged();
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
@@ -212,19 +235,33 @@ private:
 
     void buildControls();
     void buildMenu();
+    void buildMapView();
+    // The map view shows the map the checks use.
+    void showMapInPane();
+    void exportMapView();
     void layoutClient();
+    // The least size at which every control shows whole.
+    void updateMinimumSize();
     void layoutStatusBar();
 
     QWidget* client_ = nullptr;
+    std::unique_ptr<velmo::Workspace> workspace_;
+    std::unique_ptr<velmo::Workspace::Listener> workspaceListener_;
     std::unique_ptr<velmo::OpenPair> pair_;
-    std::optional<velmo::EntityIndex> mapEntities_;
-    // The entity index Open Map reads after the map's lines, and the number
-    // of that Open Map: an index that comes after another change of the
-    // map's entities is dropped.
-    std::unique_ptr<velmo::MapReading> indexReading_;
+    // The map Open Map reads, whose entities come after its lines, and the
+    // number of that Open Map: entities that come after another change of
+    // the map are dropped.
+    std::unique_ptr<velmo::MapRoad> mapRoad_;
     unsigned indexToken_ = 0;
+    // The map beside the pair, being read.
+    std::unique_ptr<velmo::BesideMapReading> besideMap_;
+    // What the map pane says when it has room.
+    QString mapPaneText_;
     velmo::ProblemsView* problemsView_ = nullptr;
+    velmo::HoverTips* hoverTips_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
+    velmo::MapPane* mapPane_ = nullptr;
+    bool mapDockSized_ = false;
     bool openMapRunning_ = false;
     // Goes before the editors, whose focus and state it follows.
     std::unique_ptr<velmo::EditMenu> editMenu_;

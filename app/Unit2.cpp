@@ -42,9 +42,11 @@ TForm2::TForm2(QWidget* parent)
         b->setAutoDefault(true);
         return b;
     };
-    RzButton1 = button(QStringLiteral("Yes"), "RzButton1", 42);
-    RzButton2 = button(QStringLiteral("No"), "RzButton2", 138);
-    RzButton3 = button(QStringLiteral("Cancel"), "RzButton3", 231);
+    // The captions with an access letter each, as in the program's other
+    // questions: Alt+Y, Alt+N, Alt+C (and the letters alone) answer.
+    RzButton1 = button(QStringLiteral("&Yes"), "RzButton1", 42);
+    RzButton2 = button(QStringLiteral("&No"), "RzButton2", 138);
+    RzButton3 = button(QStringLiteral("&Cancel"), "RzButton3", 231);
     connect(RzButton1, &QPushButton::clicked, this, &TForm2::RzButton1Click);
     connect(RzButton2, &QPushButton::clicked, this, &TForm2::RzButton2Click);
     connect(RzButton3, &QPushButton::clicked, this, &TForm2::RzButton3Click);

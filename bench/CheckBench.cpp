@@ -3,12 +3,15 @@
 // The checker: a generated script pair of about 1 MB, read and checked with
 // and without its map, against the colouring tokenizer on the same bytes;
 // then a pair of 100,000 lines, the size the editor checks after a pause in
-// typing. The index: built on the 100 MB benchmark map, side by side with
-// the Open Map command's reading and scanning of the same bytes.
+// typing. The game's own reading, which the checker is held to, for every
+// character of a file of 100,000 lines and 25,000 blocks and of that pair.
+// The index: built on the 100 MB benchmark map, side by side with the Open
+// Map command's reading and scanning of the same bytes.
 
 #include "bench/MapGenerator.h"
 #include "bench/PairGenerator.h"
 #include "bench/ScriptGenerator.h"
+#include "check/GameReading.h"
 #include "check/ScriptCheck.h"
 #include "core/ParallelTasks.h"
 #include "editing/ScriptTokenizer.h"
@@ -112,7 +115,6 @@ void CheckerSpeed() {
     // them, the pair checked.
     auto pairMap = std::make_shared<velmo::PairMap>();
     pairMap->entities = typedMap;
-    pairMap->names = velmo::MapNames(typedMap);
     std::size_t kept = 0;
     const double keptNames = Best(kRuns * 5, [&] {
         velmo::Workspace workspace;
@@ -131,7 +133,7 @@ void CheckerSpeed() {
         std::vector<velmo::ScriptProblem> problems;
         for (const velmo::ScriptModel* model : {&aiModel, &levelModel})
             for (std::uint32_t s = 0; s < model->segments.size(); ++s)
-                velmo::CheckSegment(aiModel, levelModel, model->kind, s, &pairMap->names, dialect,
+                velmo::CheckSegment(aiModel, levelModel, model->kind, s, &pairMap->Names(), dialect,
                                     names, velmo::SegmentChecks::All, problems);
     });
     const double gather = Best(kRuns, [&] { const velmo::MapNames once(typedMap); });
@@ -145,6 +147,56 @@ void CheckerSpeed() {
                 keptNames, velmo::DefaultThreads(), kept);
     std::printf("  the same reading and checks on one thread: %.2f ms\n", oneThread);
     std::printf("  gathering the map's names once: %.2f ms\n", gather);
+}
+
+// The game's reading for every character: one reading for a character
+// without a block, and each block's own.
+void GameReadingSpeed() {
+    constexpr int kRuns = 20;
+    std::string blocks;
+    for (int b = 0; b < 25000; ++b)
+        blocks += "guard" + std::to_string(b) + "\n{\n\tspawn { }\n}\n";
+    const velmo::GameFile ai = velmo::MakeGameFile(velmo::ScriptKind::Ai, velmo::Dialect::Extended);
+    std::size_t characters = 0;
+    const double many = Best(
+        kRuns, [&] { characters = velmo::ReadForEveryCharacter(blocks, ai).characters.size(); });
+    const double one = Best(kRuns, [&] { velmo::ReadAsGame(blocks, ai, "guard24999"); });
+    std::printf(
+        "The game's reading of a file of %zu lines and 25,000 blocks (%.2f MB), best of %d:\n",
+        CountLines(blocks), static_cast<double>(blocks.size()) / 1e6, kRuns);
+    std::printf("  for every character (%zu): %.2f ms (target: a few ms); for one: %.2f ms\n",
+                characters, many, one);
+
+    const velmo::bench::GeneratedPair typed = velmo::bench::GeneratePair(2000 * 1000, 1000 * 1000);
+    const std::string aiText = velmo::bench::FirstLinesOf(typed.ai, 60000);
+    const std::string levelText = velmo::bench::FirstLinesOf(typed.level, 40000);
+    const velmo::GameFile level =
+        velmo::MakeGameFile(velmo::ScriptKind::Level, velmo::Dialect::Extended);
+    const double pair = Best(kRuns, [&] {
+        characters =
+            velmo::ReadUnderEverySetting(aiText, ai).verdicts.front().characters.size() +
+            velmo::ReadUnderEverySetting(levelText, level).verdicts.front().characters.size();
+    });
+    std::printf("  on the pair of %zu + %zu lines, every character of both files (%zu): %.2f ms\n",
+                CountLines(aiText), CountLines(levelText), characters, pair);
+
+    // With directives each choice of their settings is a reading of its own.
+    std::string skills;
+    for (int b = 0; skills.size() < 2000 * 1000 && b < 8334; ++b) {
+        const std::string spot = "spot" + std::to_string(b);
+        skills += "guard" + std::to_string(b) +
+                  "\n{\n\tspawn\n\t{\n\t\twait 500\n#if g_gameskill >= 2\n\t\twalktomarker " +
+                  spot + "\n#else\n\t\truntomarker " + spot + "\n#endif\n\t}\n}\n";
+    }
+    std::size_t choices = 0;
+    const double directives = Best(kRuns, [&] {
+        const velmo::GameVerdicts read = velmo::ReadUnderEverySetting(skills, ai);
+        choices = read.choices.size();
+        characters = read.verdicts.front().characters.size();
+    });
+    std::printf("  on a file of %zu lines with an #if in each of its %zu blocks, every character "
+                "under each of %zu choices of the setting: %.2f ms\n",
+                CountLines(skills), characters - 1, choices, directives);
 }
 
 class NullFrontEnd : public velmo::ScanFrontEnd {
@@ -199,7 +251,8 @@ void IndexSpeed() {
 
 } // namespace
 
-// With an argument "checker" or "index", runs that part alone; "write
+// With an argument "checker" (with the game's reading), "game" or "index",
+// runs that part alone; "write
 // FOLDER" writes the generated pair and its map there (generated.ai,
 // generated.script, generated.map) for trying velmo-check on them.
 int main(int argc, char** argv) {
@@ -214,6 +267,8 @@ int main(int argc, char** argv) {
     }
     if (part.empty() || part == "checker")
         CheckerSpeed();
+    if (part.empty() || part == "checker" || part == "game")
+        GameReadingSpeed();
     if (part.empty() || part == "index")
         IndexSpeed();
     return 0;

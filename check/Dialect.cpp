@@ -53,6 +53,20 @@ bool DialectChoiceFromName(std::string_view name, DialectChoice& choice) {
     return false;
 }
 
+std::uint32_t HeaderNames(const ScriptModel& model, const ScriptBlock& block) {
+    if (model.kind != ScriptKind::Ai || block.name == kNoWord || block.open != kNoWord ||
+        block.eventCount == 0)
+        return 1;
+    const ScriptEvent& first = model.events[block.firstEvent];
+    if (first.headerWordCount == 0 || first.attributes ||
+        model.words[first.firstHeaderWord].line != model.words[block.name].line)
+        return 1;
+    const std::string_view word = model.Text(first.firstHeaderWord);
+    if (IsDirectiveWord(word) || FindEventInAnyDialect(model.kind, word) != nullptr)
+        return 1;
+    return 1 + first.headerWordCount;
+}
+
 std::uint32_t ExtendedFeatures(const ScriptModel& model, std::uint32_t segment,
                                ExtendedFeature* first) {
     const ScriptSegment& start = model.segments[segment];
@@ -69,13 +83,14 @@ std::uint32_t ExtendedFeatures(const ScriptModel& model, std::uint32_t segment,
             first->what = std::move(what);
         }
     };
-    // Block headers of several names: the model reads one name per block
-    // (the words after it are its first event's header); once it keeps a
-    // header's names, each header of more than one counts here.
     for (std::uint32_t b = start.firstBlock; b < endBlock; ++b) {
         const ScriptBlock& block = model.blocks[b];
         if (block.name != kNoWord)
             note(block.name, OnlyExtended(model, block.name, "block"));
+        if (HeaderNames(model, block) > 1)
+            note(block.name, "the block header of several names " +
+                                 QuoteWords(model, block.name,
+                                            1 + model.events[block.firstEvent].headerWordCount));
         for (const ScriptEvent& event : model.Events(block)) {
             if (event.headerWordCount > 0)
                 note(event.firstHeaderWord, OnlyExtended(model, event.firstHeaderWord, "event"));

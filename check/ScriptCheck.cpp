@@ -305,10 +305,13 @@ public:
             read_ = BlockRead(block) && !IsDirectiveBlock(block);
             playerBlock_ =
                 block.name != kNoWord && NamesEqual(model_.Text(block.name), kPlayerName);
+            // The extended game reads the words after the first of a header
+            // of several names as names: the model's first event is none.
+            const bool names = dialect_ == Dialect::Extended && HeaderNames(model_, block) > 1;
             for (const ScriptEvent& event : model_.Events(block)) {
                 if (event.attributes)
                     continue;
-                if (read_)
+                if (read_ && !(names && &event == &model_.events[block.firstEvent]))
                     CheckEvent(event);
                 if (!read_)
                     continue;
@@ -443,11 +446,11 @@ private:
         if (!own_)
             return;
         // A block header of several names (up to 32 in the extended AI
-        // script; in the original game a second name stops the level) is read
-        // by the model as one name and its first event's header: once the
-        // model keeps a header's names, the original game's error and the
-        // extended game's limit are reported here, and BlockRead asks for
-        // each name.
+        // script) is read by the model as one name and its first event's
+        // header (HeaderNames): the original game reads the second name as an
+        // event, and that event's check says it is none. Once the model keeps
+        // a header's names, the extended game's limit is reported here, and
+        // BlockRead asks for each name.
         const bool read = BlockRead(block) && !IsDirectiveBlock(block);
         // The events the game counts: `attributes` is none.
         std::uint32_t events = 0;

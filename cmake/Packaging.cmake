@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 and AI characters, and helps write the AI script (.ai) and the level script
 (.script) beside it: the two side by side, syntax colouring, completion lists
 for weapons, triggers and characters, and a wizard that writes a skeleton AI
-script for a map.")
+script for a map. velmo-check checks the pairs on the command line, and the
+language server velmo-lsp shows its problems in other editors.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

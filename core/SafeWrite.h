@@ -16,7 +16,18 @@ namespace velmo {
 // cannot be created or replaced (a missing or read-only folder, a folder or a
 // read-only file in the target's place), "Stream write error" when writing
 // fails after the file was created (a full disk). No temporary file is left
-// behind by a failure.
+// behind by a failure, and none stays open.
+//
+// A temporary file that gets a name is named "<target>.velmo-save-<pid>-
+// <start>-<6 letters>", the pid and start time (in clock ticks since boot)
+// of the process that writes it, so that a later write or open can tell the
+// files that a killed writer left from those of one that still runs.
+
+// Removes the temporary files that writers of the file at `path` (its
+// links followed) left beside it and that are no longer running; never one
+// of a running process, never a file of another name, never a folder or a
+// link. Writing calls it first; Open calls it for the files it opens.
+void RemoveSaveLeftovers(const std::string& path);
 
 // Replaces the file at `path` with `bytes`.
 void WriteFileSafely(const std::string& path, std::string_view bytes);

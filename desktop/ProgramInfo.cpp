@@ -29,7 +29,15 @@ constexpr const char* kHelp =
     "FILE, even one that begins with \"-\".\n"
     "\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n"
+    "Keys of the AI script's editor (the Edit menu lists them too):\n"
+    "  Ctrl+Shift+W  complete a weapon name\n"
+    "  Ctrl+Shift+T  complete a trigger name of the map\n"
+    "  Ctrl+Shift+A  complete an AI name of the map\n"
+    "  Ctrl+Space    complete what fits where the caret stands (both editors)\n"
+    "and of both editors (the Navigate menu): F12 go to definition, Shift+F12 find\n"
+    "references, Ctrl+Shift+O go to block, F8 and Shift+F8 next and previous problem.\n";
 
 } // namespace
 

@@ -340,8 +340,8 @@ bool CompletionList::open() {
         word = FindCurrentWord(line.text, line.caret, chars_);
     }
     if (opens && source_)
-        state_.setItems(
-            source_(std::string_view(line.text).substr(0, std::min(word.start, line.text.size()))));
+        state_.setItems(source_(line.lineStart + long(std::min(word.start, line.text.size())),
+                                word.start > line.text.size()));
     opens = opens && !state_.items().empty();
     if (opens) {
         start_ = word.start;
@@ -439,6 +439,7 @@ void CompletionList::replaceSpan(const std::string& entry, ReplaceTo to) {
         setCaretOffset(line, span.start + entry.size());
         return;
     }
+    editor_->endRun();
     editor_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
     if (span.start < realEnd) {
         editor_->SendScintilla(QsciScintilla::SCI_SETSEL,

@@ -49,10 +49,11 @@ public:
     int leftMargin() const { return leftMargin_; }
 
     // Entries that depend on where the list opens: with a source, the list
-    // takes its entries from `source` each time it opens, given the caret's
-    // line up to the current word, and the pause after a typed "." does not
-    // open it.
-    using EntrySource = std::function<std::vector<std::string>(std::string_view lineBeforeWord)>;
+    // takes its entries from `source` each time it opens, given the offset
+    // in the document where the current word starts (and whether it starts
+    // past the line's end, after virtual blanks), and the pause after a
+    // typed "." does not open it.
+    using EntrySource = std::function<std::vector<std::string>(long wordStart, bool pastLineEnd)>;
     void setEntrySource(EntrySource source);
 
     // The pause after a typed "." that opens the list.

@@ -67,6 +67,21 @@ int PreviousTabStop(int column, int tabWidth) {
     return column > 0 ? (column - 1) / tabWidth * tabWidth : 0;
 }
 
+std::string IndentationBytes(int from, int to, IndentWith with, int tabWidth) {
+    std::string bytes;
+    int column = from;
+    if (with == IndentWith::Tabs) {
+        for (int stop = NextTabStop(column, tabWidth); stop <= to;
+             stop = NextTabStop(column, tabWidth)) {
+            bytes += '\t';
+            column = stop;
+        }
+    }
+    if (to > column)
+        bytes.append(std::size_t(to - column), ' ');
+    return bytes;
+}
+
 int SmartTabColumn(const LineSource& lines, int line, int column, int tabWidth) {
     for (int above = line - 1; above >= 0; --above) {
         const std::string_view text = lines(above);
@@ -88,7 +103,7 @@ int SmartTabColumn(const LineSource& lines, int line, int column, int tabWidth) 
 }
 
 LineEdit SmartTab(const LineSource& lines, int line, std::string_view text, int column,
-                  bool trimTrailingBlanks, int tabWidth) {
+                  bool trimTrailingBlanks, IndentWith with, int tabWidth) {
     const int target = SmartTabColumn(lines, line, column, tabWidth);
     if (trimTrailingBlanks) {
         if (std::optional<LineEdit> beyond = CaretBeyondText(text, column, target, tabWidth))
@@ -97,26 +112,44 @@ LineEdit SmartTab(const LineSource& lines, int line, std::string_view text, int 
     // From virtual space the blanks up to the caret come first.
     const std::size_t at = OffsetAtColumn(text, column, tabWidth);
     const int from = std::min(column, LineWidth(text, tabWidth));
-    return {at, at, std::string(std::size_t(target - from), ' '), target};
+    return {at, at, IndentationBytes(from, target, with, tabWidth), target};
 }
 
-LineEdit Unindent(std::string_view text, int column, bool unindentsLine, int tabWidth) {
+LineEdit Unindent(std::string_view text, int column, bool unindentsLine, IndentWith with,
+                  int tabWidth) {
     const int target = PreviousTabStop(column, tabWidth);
     if (!unindentsLine)
         return CaretTo(target);
     const std::size_t indentEnd = LeadingBlanks(text);
     const int indentation = ColumnAt(text, indentEnd, tabWidth);
     if (column <= indentation) {
-        const int unindented = std::max(0, indentation - tabWidth);
-        if (unindented == indentation)
+        if (indentation == 0)
             return CaretTo(indentation);
-        return {0, indentEnd, std::string(std::size_t(unindented), ' '), unindented};
+        LineEdit edit = UnindentLine(text, tabWidth);
+        edit.caretColumn = std::max(0, indentation - tabWidth);
+        return edit;
     }
     if (indentEnd == text.size() && target < indentation) {
         // Virtual space past a blank line counts as its indentation.
-        return {0, text.size(), std::string(std::size_t(target), ' '), target};
+        return {0, text.size(), IndentationBytes(0, target, with, tabWidth), target};
     }
     return CaretTo(target);
+}
+
+LineEdit IndentLine(std::string_view text, IndentWith with, int tabWidth) {
+    if (text.empty())
+        return {};
+    return {0, 0, IndentationBytes(0, tabWidth, with, tabWidth), 0};
+}
+
+LineEdit UnindentLine(std::string_view text, int tabWidth) {
+    std::size_t end = 0;
+    int column = 0;
+    while (end < text.size() && IsBlank(text[end]) && column < tabWidth) {
+        column = text[end] == '\t' ? NextTabStop(column, tabWidth) : column + 1;
+        ++end;
+    }
+    return {0, end, {}, 0};
 }
 
 std::optional<LineEdit> SmartBackspace(const LineSource& lines, int line, std::string_view text,
@@ -155,11 +188,11 @@ int NewLineIndentation(const LineSource& lines, int line, bool skipBlankLines, i
 }
 
 LineEdit IndentNewLine(const LineSource& lines, int line, std::string_view text,
-                       bool trimTrailingBlanks, int tabWidth) {
+                       bool trimTrailingBlanks, IndentWith with, int tabWidth) {
     const int indentation = NewLineIndentation(lines, line, trimTrailingBlanks, tabWidth);
     if (indentation == 0 || (trimTrailingBlanks && text.empty()))
         return CaretTo(indentation);
-    return {0, 0, std::string(std::size_t(indentation), ' '), indentation};
+    return {0, 0, IndentationBytes(0, indentation, with, tabWidth), indentation};
 }
 
 std::optional<LineEdit> CaretBeyondText(std::string_view text, int column, int target,

@@ -48,6 +48,13 @@ int NextTabStop(int column, int tabWidth = kTabWidth);
 // The tab stop before `column`; 0 at column 0.
 int PreviousTabStop(int column, int tabWidth = kTabWidth);
 
+// What indentation is made of: blanks only, or tabs up to the last tab stop
+// and blanks after it.
+enum class IndentWith { Spaces, Tabs };
+
+// The bytes that fill a line from column `from` to column `to`.
+std::string IndentationBytes(int from, int to, IndentWith with, int tabWidth = kTabWidth);
+
 // What a rule does to the caret's line: the bytes from `from` to `to` are
 // replaced by `insert`, then the caret stands at `caretColumn`, as virtual
 // space when the line has become shorter.
@@ -66,18 +73,29 @@ struct LineEdit {
 // the next tab stop when no line above has one.
 int SmartTabColumn(const LineSource& lines, int line, int column, int tabWidth = kTabWidth);
 
-// Tab with nothing selected, the caret at `column` of `text`: blanks up to
-// the smart tab column. With trimming, a caret that only blanks follow moves
+// Tab with nothing selected, the caret at `column` of `text`: blanks (or
+// tabs and blanks) up to the smart tab column. With trimming, a caret that only blanks follow moves
 // there beyond the text instead (the blanks would be trimmed at once).
 LineEdit SmartTab(const LineSource& lines, int line, std::string_view text, int column,
-                  bool trimTrailingBlanks, int tabWidth = kTabWidth);
+                  bool trimTrailingBlanks, IndentWith with = IndentWith::Spaces,
+                  int tabWidth = kTabWidth);
 
 // Shift+Tab with nothing selected. The caret goes back to the previous tab
 // stop, counted from its column with virtual space included. With
 // `unindentsLine`, a caret in the leading blanks unindents the line by one
-// tab width instead (the caret at the new indentation), and a caret in
-// virtual space past a blank line unindents it to the previous tab stop.
-LineEdit Unindent(std::string_view text, int column, bool unindentsLine, int tabWidth = kTabWidth);
+// step instead (UnindentLine, the caret at the new indentation), and a caret
+// in virtual space past a blank line unindents it to the previous tab stop.
+LineEdit Unindent(std::string_view text, int column, bool unindentsLine,
+                  IndentWith with = IndentWith::Spaces, int tabWidth = kTabWidth);
+
+// One line of a selected block indented by one step: a tab or a tab width
+// of blanks put before what the line has, which stays as it is. An empty
+// line stays empty.
+LineEdit IndentLine(std::string_view text, IndentWith with, int tabWidth = kTabWidth);
+// One line of a selected block unindented by one step: its leading blanks
+// up to the first tab stop go (a tab, a tab width of blanks, or blanks and
+// the tab they end in); the rest of its indentation stays as it is.
+LineEdit UnindentLine(std::string_view text, int tabWidth = kTabWidth);
 
 // Smart tab delete, Backspace with nothing selected: when only blanks stand
 // left of the caret (virtual space past a blank line included), the caret
@@ -94,10 +112,12 @@ int NewLineIndentation(const LineSource& lines, int line, bool skipBlankLines,
                        int tabWidth = kTabWidth);
 
 // After Enter: the new line `line` holds `text` (what followed the caret)
-// and the caret stands at column 0. It takes the indentation as blanks; with
+// and the caret stands at column 0. It takes the indentation as blanks (or
+// tabs and blanks); with
 // trimming an empty new line gets the caret there in virtual space instead.
 LineEdit IndentNewLine(const LineSource& lines, int line, std::string_view text,
-                       bool trimTrailingBlanks, int tabWidth = kTabWidth);
+                       bool trimTrailingBlanks, IndentWith with = IndentWith::Spaces,
+                       int tabWidth = kTabWidth);
 
 // With trimming: a caret at `column` that only blanks follow moves to
 // `target` beyond the text (not before the text's end) and the trailing

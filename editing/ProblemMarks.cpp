@@ -3,9 +3,6 @@
 #include "check/ScriptCheck.h"
 #include "editing/ScriptEditor.h"
 
-#include <QHelpEvent>
-#include <QToolTip>
-
 #include <algorithm>
 
 namespace velmo {
@@ -49,7 +46,6 @@ ProblemMarks::ProblemMarks(ScriptEditor* editor) : QObject(editor), editor_(edit
     warningMarker_ = editor->markerDefine(QsciScintilla::Invisible);
     editor->setGutterMarks({{errorMarker_, LineColour(Severity::Error)},
                             {warningMarker_, LineColour(Severity::Warning)}});
-    editor->viewport()->installEventFilter(this);
 }
 
 ProblemMarks::~ProblemMarks() = default;
@@ -156,8 +152,12 @@ void ProblemMarks::showLineMarks(Severity severity) {
     if (wanted == shown)
         return;
     const int number = marker(severity);
+    const long mask = 1L << number;
+    // Lines that an edit joined keep the marks of all of them, so a line may
+    // hold a mark more than once: each goes.
     for (const int line : Missing(shown, wanted))
-        editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, number);
+        while (editor_->SendScintilla(Sci::SCI_MARKERGET, line) & mask)
+            editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, number);
     for (const int line : Missing(wanted, shown))
         editor_->SendScintilla(Sci::SCI_MARKERADD, line, number);
 }
@@ -179,36 +179,6 @@ QString ProblemMarks::toolTipAt(long position) const {
         messages << QString::fromLatin1(text.data(), qsizetype(text.size()));
     }
     return messages.join(QLatin1Char('\n'));
-}
-
-bool ProblemMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !editor_ || watched != editor_->viewport())
-        return false;
-    auto* help = static_cast<QHelpEvent*>(event);
-    if (beforeLookup_)
-        beforeLookup_();
-    const long position = editor_->SendScintilla(Sci::SCI_CHARPOSITIONFROMPOINTCLOSE,
-                                                 help->pos().x(), help->pos().y());
-    const QString text = position < 0 ? QString() : toolTipAt(position);
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    // The tip goes when the mouse leaves the word.
-    const std::vector<const ScriptProblem*> problems = problemsAt(position);
-    const Range range = rangeOf(*problems.front());
-    const int x = int(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, range.first));
-    const int y = int(editor_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, range.first));
-    const long line = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, range.first);
-    const bool oneLine = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, range.second) == line;
-    const int right =
-        oneLine ? int(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, range.second))
-                : editor_->viewport()->width();
-    const int height = int(editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, line));
-    QToolTip::showText(help->globalPos(), text, editor_->viewport(),
-                       QRect(x, y, std::max(1, right - x), height));
-    return true;
 }
 
 } // namespace velmo

@@ -16,9 +16,9 @@ class ScriptEditor;
 namespace velmo {
 
 // The problems of one editor's text, shown in the editor: a squiggle under
-// each problem's word (one colour for errors, another for warnings), the
-// line's number on a background of the same colours in the gutter, and the
-// problem's message in a tooltip while the mouse rests on the word.
+// each problem's word (one colour for errors, another for warnings) and the
+// line's number on a background of the same colours in the gutter. (The tip
+// over a word is the hover sources', one of which tells the problems.)
 //
 // Squiggles and line marks are the editor's indicators and markers, so they
 // move with the text as it is edited until the next problems come. Showing
@@ -41,15 +41,12 @@ public:
     void show(std::vector<ScriptProblem> problems);
     const std::vector<ScriptProblem>& problems() const { return problems_; }
 
-    // Runs before the tooltip looks for the problems under the mouse, so
-    // that they are those of the text on screen.
-    void setBeforeLookup(std::function<void()> refresh) { beforeLookup_ = std::move(refresh); }
-
     // The range of the text a problem marks, [first, last).
     std::pair<long, long> rangeOf(const ScriptProblem& problem) const;
     // The problems whose words hold the byte at `position`.
     std::vector<const ScriptProblem*> problemsAt(long position) const;
-    // Their messages, one a line; empty when there is none.
+    // Their messages with their related places, one problem after another;
+    // empty when there is none: what the problems' tip says.
     QString toolTipAt(long position) const;
 
     // The squiggles of a severity as the editor holds them, [first, last)
@@ -63,9 +60,6 @@ public:
     static QColor SquiggleColour(Severity severity);
     static QColor LineColour(Severity severity);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showSquiggles(Severity severity);
     void showLineMarks(Severity severity);
@@ -73,7 +67,6 @@ private:
 
     QPointer<ScriptEditor> editor_;
     std::vector<ScriptProblem> problems_;
-    std::function<void()> beforeLookup_;
     int errorMarker_ = -1;
     int warningMarker_ = -1;
 };

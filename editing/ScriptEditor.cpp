@@ -414,6 +414,7 @@ void ScriptEditor::setLineEndStyle(velmo::LineEndStyle style) {
 // ---------------------------------------------------------------- editor operations
 
 void ScriptEditor::setDocumentBytes(const QByteArray& text) {
+    endRun();
     QuietScope quiet(*this);
     lexer_->linesReplacing(0, SendScintilla(SCI_GETLINECOUNT) - 1, text.size());
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -446,6 +447,7 @@ void ScriptEditor::addLine(const QByteArray& line) {
 }
 
 void ScriptEditor::addLines(const std::vector<std::string>& lines) {
+    endRun();
     if (lines.empty())
         return;
     QuietScope quiet(*this);
@@ -477,6 +479,7 @@ void ScriptEditor::clearAll() {
 }
 
 void ScriptEditor::replaceSelectionText(const QByteArray& text) {
+    endRun();
     runEditCommand(
         [&] {
             const long caret = SendScintilla(SCI_GETCURRENTPOS);
@@ -496,6 +499,7 @@ void ScriptEditor::replaceSelectionText(const QByteArray& text) {
 }
 
 void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
+    endRun();
     SettlingScope settling(*this);
     ++verbatim_;
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -506,33 +510,40 @@ void ScriptEditor::replaceBytes(long from, long to, const QByteArray& bytes) {
 }
 
 void ScriptEditor::cut() {
+    endRun();
     runEditCommand([this] { QsciScintilla::cut(); }, true);
 }
 
 void ScriptEditor::paste() {
+    endRun();
     runEditCommand([this] { QsciScintilla::paste(); }, true);
 }
 
 void ScriptEditor::removeSelectedText() {
+    endRun();
     runEditCommand([this] { QsciScintilla::removeSelectedText(); }, true);
 }
 
 void ScriptEditor::undo() {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::undo();
 }
 
 void ScriptEditor::redo() {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::redo();
 }
 
 void ScriptEditor::insert(const QString& text) {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::insert(text);
 }
 
 void ScriptEditor::replaceSelectedText(const QString& text) {
+    endRun();
     SettlingScope settling(*this);
     QsciScintilla::replaceSelectedText(text);
 }
@@ -821,6 +832,17 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
     const bool shiftOnly = modifiers == Qt::ShiftModifier;
     const bool none = modifiers == Qt::NoModifier;
     const int key = event->key();
+    continueRun(RunOf(event));
+    // Where the key leaves the caret, for the run's next key.
+    struct RunCaret {
+        ScriptEditor& editor;
+        ~RunCaret() {
+            if (editor.run_ == Run::None)
+                return;
+            editor.runCaret_ = editor.caretPosition();
+            editor.runVirtualSpace_ = editor.caretVirtualSpace();
+        }
+    } runCaret{*this};
 
     bool handled = false;
     if (key == Qt::Key_Tab && none) {
@@ -850,26 +872,130 @@ void ScriptEditor::keyPressEvent(QKeyEvent* event) {
         if (!group && !event->text().isEmpty() && event->text().at(0) >= QChar(' '))
             group = !SendScintilla(SCI_GETSELECTIONEMPTY) || lineEndsInBlank(caretLine());
     }
-    runEditCommand([&] { QsciScintilla::keyPressEvent(event); }, group);
+    runEditCommand(
+        [&] {
+            if (RunOf(event) == Run::Typing)
+                fillVirtualSpaceWithTabs();
+            QsciScintilla::keyPressEvent(event);
+        },
+        group);
+}
+
+ScriptEditor::Run ScriptEditor::RunOf(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Backspace)
+        return Run::Backspace;
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Delete)
+        return Run::Delete;
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !event->text().isEmpty() &&
+        event->text().at(0) >= QChar(' ') && event->text().at(0) != QChar(0x7f))
+        return Run::Typing;
+    return Run::None;
+}
+
+void ScriptEditor::continueRun(Run kind) {
+    if (kind != Run::None && kind == run_ && caretPosition() == runCaret_ &&
+        caretVirtualSpace() == runVirtualSpace_)
+        return;
+    endRun();
+    if (kind == Run::None || isReadOnly())
+        return;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    run_ = kind;
+}
+
+void ScriptEditor::endRun() {
+    if (run_ == Run::None)
+        return;
+    run_ = Run::None;
+    runCaret_ = -1;
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent* event) {
+    endRun();
+    QsciScintilla::mousePressEvent(event);
+}
+
+void ScriptEditor::focusOutEvent(QFocusEvent* event) {
+    endRun();
+    QsciScintilla::focusOutEvent(event);
 }
 
 void ScriptEditor::inputMethodEvent(QInputMethodEvent* event) {
+    endRun();
     runEditCommand([&] { QsciScintilla::inputMethodEvent(event); }, true);
 }
 
 void ScriptEditor::dropEvent(QDropEvent* event) {
+    endRun();
     runEditCommand([&] { QsciScintilla::dropEvent(event); }, true);
+}
+
+void ScriptEditor::setIndentWithTabs(bool on) {
+    indentWith_ = on ? velmo::IndentWith::Tabs : velmo::IndentWith::Spaces;
+}
+
+void ScriptEditor::indentBlock(bool backwards) {
+    const long caret = caretPosition();
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long start = std::min(caret, anchor);
+    const long end = std::max(caret, anchor);
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    int last = int(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end)));
+    // A selection that ends at a line's start does not take that line.
+    if (last > first && SendScintilla(SCI_POSITIONFROMLINE, last) == end)
+        --last;
+    SendScintilla(SCI_BEGINUNDOACTION);
+    for (int line = last; line >= first; --line) {
+        const velmo::LineEdit edit = backwards ? velmo::UnindentLine(lineText(line))
+                                               : velmo::IndentLine(lineText(line), indentWith_);
+        if (!edit.changesBytes())
+            continue;
+        const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(lineStart + long(edit.from)),
+                      lineStart + long(edit.to));
+        SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(edit.insert.size()),
+                      edit.insert.data());
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+    // The whole lines stay selected, the caret on the side it was.
+    const long blockStart = SendScintilla(SCI_POSITIONFROMLINE, first);
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    const long blockEnd = last + 1 < lines ? SendScintilla(SCI_POSITIONFROMLINE, last + 1)
+                                           : SendScintilla(SCI_GETLENGTH);
+    if (caret < anchor)
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(blockStart), blockEnd);
+    else
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(blockEnd), blockStart);
+}
+
+void ScriptEditor::fillVirtualSpaceWithTabs() {
+    const int virtualSpace = caretVirtualSpace();
+    if (indentWith_ != velmo::IndentWith::Tabs || virtualSpace == 0 ||
+        !SendScintilla(SCI_GETSELECTIONEMPTY))
+        return;
+    const int line = caretLine();
+    const int width = velmo::LineWidth(lineText(line));
+    const std::string fill = velmo::IndentationBytes(width, width + virtualSpace, indentWith_);
+    const long position = caretPosition();
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(position), position);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(fill.size()), fill.data());
+    setCaret(line, width + virtualSpace);
 }
 
 bool ScriptEditor::handleTab(bool backwards) {
     const bool hasSelection = !SendScintilla(SCI_GETSELECTIONEMPTY);
     if (backwards) {
         if (settings_.blockIndent && hasSelection) {
-            SendScintilla(SCI_BACKTAB);
+            indentBlock(true);
             return true;
         }
         const int line = caretLine();
-        applyLineEdit(line, velmo::Unindent(lineText(line), caretColumn(), settings_.blockIndent));
+        applyLineEdit(line, velmo::Unindent(lineText(line), caretColumn(), settings_.blockIndent,
+                                            indentWith_));
         return true;
     }
     if (hasSelection) {
@@ -880,7 +1006,7 @@ bool ScriptEditor::handleTab(bool backwards) {
         const long lastLine = SendScintilla(SCI_LINEFROMPOSITION,
                                             static_cast<unsigned long>(std::max(caret, anchor)));
         if (settings_.blockIndent && firstLine != lastLine) {
-            SendScintilla(SCI_TAB);
+            indentBlock(false);
             return true;
         }
         // Otherwise the selection is replaced by the blanks of one Tab.
@@ -888,7 +1014,7 @@ bool ScriptEditor::handleTab(bool backwards) {
     }
     const int line = caretLine();
     applyLineEdit(line, velmo::SmartTab(lineSource(), line, lineText(line), caretColumn(),
-                                        settings_.trimTrailingBlanks));
+                                        settings_.trimTrailingBlanks, indentWith_));
     return true;
 }
 
@@ -926,7 +1052,7 @@ void ScriptEditor::handleNewLine() {
     SendScintilla(SCI_NEWLINE);
     const int line = caretLine();
     applyLineEdit(line, velmo::IndentNewLine(lineSource(), line, lineText(line),
-                                             settings_.trimTrailingBlanks));
+                                             settings_.trimTrailingBlanks, indentWith_));
 }
 
 bool ScriptEditor::moveCaretBeyondText(int column) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ScriptFile.h"
+#include "editing/Indentation.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -56,6 +57,12 @@ public:
 
     const Settings& settings() const { return settings_; }
 
+    // Whether Tab, the indentation a new line takes and the indenting of a
+    // selected block put tab characters (up to the last tab stop, blanks
+    // after it) instead of blanks only. Off by default.
+    void setIndentWithTabs(bool on);
+    bool indentWithTabs() const { return indentWith_ == velmo::IndentWith::Tabs; }
+
     // The lexer that colours this editor's text.
     velmo::ScriptLexer* scriptLexer() const { return lexer_; }
 
@@ -99,6 +106,12 @@ public:
     void redo() override;
     void insert(const QString& text) override;
     void replaceSelectedText(const QString& text) override;
+
+    // Ends the run of keys of one kind that undoes as one step (typing,
+    // Backspaces, Deletes): the next edit is an undo step of its own. Every
+    // operation of this class ends it; code that edits through SendScintilla
+    // ends it first.
+    void endRun();
 
     // Reports the last change to the text once it is made: the trimming
     // record, the gutter and `changed` follow it. The editor calls it after
@@ -177,6 +190,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -207,6 +222,12 @@ private:
     // Key handling of the settings that QScintilla lacks; the rules
     // themselves are those of editing/Indentation.h.
     bool handleTab(bool backwards);
+    // Indents (unindents) every line of the selection by one step, as one
+    // undo step; the selection then holds the whole lines.
+    void indentBlock(bool backwards);
+    // A typed character in virtual space: with tabs on, the blanks up to it
+    // are filled with tabs first.
+    void fillVirtualSpaceWithTabs();
     bool handleBackspace();
     bool handleHome(bool extend);
     bool handleEnd(bool extend);
@@ -215,6 +236,15 @@ private:
     // the caret at `column` beyond the line end; false when text follows.
     bool moveCaretBeyondText(int column);
     bool backspaceMayLeaveTrailingBlanks() const;
+
+    // Keys of one kind in a row (typed characters, typing over a selection
+    // included; Backspaces; Deletes) undo as one step: their run is one undo
+    // group, open from its first key until a key of another kind, a key
+    // where the caret no longer stands where the run left it, a click, the
+    // focus leaving, or any other editing operation.
+    enum class Run { None, Typing, Backspace, Delete };
+    static Run RunOf(const QKeyEvent* event);
+    void continueRun(Run kind);
 
     // A user command that may leave trailing blanks runs as one undo step
     // whose last part trims the lines it touched.
@@ -241,6 +271,7 @@ private:
     Place placeAt(int line, int column) const;
 
     Settings settings_;
+    velmo::IndentWith indentWith_ = velmo::IndentWith::Spaces;
     velmo::LineEndStyle lineEndStyle_ = velmo::LineEndStyle::CRLF;
     velmo::ScriptLexer* lexer_ = nullptr;
     LineNumberGutter* gutter_ = nullptr;
@@ -268,6 +299,11 @@ private:
     std::optional<PendingChange> pending_;
     bool settling_ = false;
     int settlingDepth_ = 0;
+    Run run_ = Run::None;
+    // Where the run's last key left the caret (position, virtual space).
+    long runCaret_ = -1;
+    int runVirtualSpace_ = 0;
+
     // Reports a change made outside every operation and event of the
     // editor (through SendScintilla from elsewhere).
     QTimer settleTimer_;

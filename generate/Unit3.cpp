@@ -2,13 +2,13 @@
 
 #include "app/Globals.h"
 #include "app/OpenPair.h"
+#include "app/Paths.h"
 #include "app/Placement.h"
 #include "app/Unit1.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit4.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -164,7 +164,7 @@ void TForm3::Button1Click() {
     Edit1->setText(path);
     // Only a regular file can be read as a map: a pipe or a device would
     // block the loading dialog or never end.
-    if (QFileInfo(path).isFile()) {
+    if (velmo::IsFileAt(path)) {
         MapFileName = path;
         Button2->setEnabled(true);
     } else {

@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/Globals.h"
+#include "app/MapRoad.h"
 #include "app/MessagePump.h"
 #include "app/OpenPair.h"
 #include "app/Paths.h"
@@ -14,7 +15,6 @@
 #include "generate/Skeleton.h"
 #include "generate/Unit3.h"
 #include "scan/MapLines.h"
-#include "scan/MapReading.h"
 #include "scan/MapScanner.h"
 
 #include <QCheckBox>
@@ -138,8 +138,8 @@ void TForm4::FormShow() {
     Memo1.clear();
     ListBox1.clear();
     ListBox2.clear();
-    MapEntities.reset();
-    indexReading_.reset();
+    Map.reset();
+    mapRoad_.reset();
     velmo::PumpMessages();
     Timer1->start();
     velmo::PumpMessages();
@@ -166,15 +166,10 @@ void TForm4::Timer1Timer() {
 }
 
 void TForm4::triggerScanStart() {
-    // The map is read and walked on other threads while the dialog answers.
-    const std::string path = velmo::LocalPath(MapFileName);
-    const velmo::OpenedFile file = velmo::OpenFileForReading(path);
-    // The entity index is read after the scan, from the same bytes.
-    velmo::MapReading reading;
-    velmo::RunWhileAnswering(
-        [&] { reading = velmo::ReadMap(file, path, 0, velmo::IndexReading::AfterTheLines); });
-    Memo1 = std::move(reading.lines);
-    indexReading_ = std::make_unique<velmo::MapReading>(std::move(reading));
+    // The map is read and walked on other threads while the dialog answers,
+    // as Open Map reads it; its entities are read after the scan.
+    mapRoad_ = std::make_unique<velmo::MapRoad>(velmo::LocalPath(MapFileName));
+    Memo1 = mapRoad_->TakeLines();
     CheckBox1->setCheckState(Qt::PartiallyChecked);
 }
 
@@ -184,12 +179,9 @@ void TForm4::aiScanStart() {
 }
 
 void TForm4::closingStep() {
-    velmo::EntityIndex entities;
-    velmo::RunWhileAnswering([&] {
-        entities = indexReading_->TakeEntities();
-        indexReading_.reset();
-    });
-    MapEntities = std::move(entities);
+    mapRoad_->StartEntities();
+    Map = mapRoad_->TakeEntities();
+    mapRoad_.reset();
     CheckBox2->setCheckState(Qt::Checked);
     velmo::PumpMessages();
     if (GenerateRequested)
@@ -248,8 +240,8 @@ void TForm4::handNamesToMainWindow() {
     velmo::SortNames(ListBox2);
     Form1->ListBox1 = ListBox1;
     Form1->ListBox2 = ListBox2;
-    Form1->setMapEntities(std::move(MapEntities));
-    MapEntities.reset();
+    Form1->chooseMap(std::move(Map));
+    Map.reset();
     Form1->emptyContextMenu();
     Form1->aitrigger();
     velmo::PumpMessages();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 
 #include <QDialog>
@@ -16,8 +15,9 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 namespace velmo {
-class MapReading;
-}
+class MapRoad;
+struct PairMap;
+} // namespace velmo
 
 // The map loading and generation dialog that ends the wizard: it scans the
 // chosen map with a marker per step, generates the skeleton AI script when
@@ -44,9 +44,9 @@ public:
     velmo::MapLines Memo1;
     std::vector<std::string> ListBox1; // trigger names
     std::vector<std::string> ListBox2; // AI names
-    // The map's entities, read from the same lines after the scan; handed
-    // to the main window at OK with the names.
-    std::optional<velmo::EntityIndex> MapEntities;
+    // The map with its entities, read after the scan; the main window's
+    // workspace takes it at OK with the names.
+    std::shared_ptr<const velmo::PairMap> Map;
 
 public slots:
     void FormShow();
@@ -71,7 +71,7 @@ private:
 
     bool scanning_ = false;  // the tick's sequence runs
     bool okRunning_ = false; // OK runs
-    // The map read at the scan's start, whose entity index is read once the
+    // The map read at the scan's start, whose entities are read once the
     // scan has ended.
-    std::unique_ptr<velmo::MapReading> indexReading_;
+    std::unique_ptr<velmo::MapRoad> mapRoad_;
 };

@@ -1,5 +1,8 @@
 #include "navigate/ContextEntries.h"
 
+#include "language/Items.h"
+#include "language/Vocabulary.h"
+#include "navigate/Position.h"
 #include "scan/EntityIndex.h"
 
 #include <unordered_set>
@@ -8,81 +11,152 @@ namespace velmo {
 
 namespace {
 
-// The words of a line's start as the game separates them (bytes up to the
-// blank and above 127); stops at a comment. false when a quote or a comment
-// stands among them: no context is read from those.
-bool LineWords(std::string_view line, std::vector<std::string_view>& words) {
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const auto byte = static_cast<unsigned char>(line[at]);
-        if (byte <= 32 || byte >= 128) {
-            ++at;
-            continue;
-        }
-        if (line[at] == '"' || line.substr(at, 2) == "//" || line.substr(at, 2) == "/*")
-            return false;
-        std::size_t end = at;
-        while (end < line.size() && static_cast<unsigned char>(line[end]) > 32 &&
-               static_cast<unsigned char>(line[end]) < 128)
-            ++end;
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return true;
-}
-
 // Entries without repeats, as NamesEqual tells them apart.
 class Entries {
 public:
-    void Add(std::string_view name) {
+    void Add(std::string_view name, std::string_view detail = {}) {
         if (name.empty())
             return;
         std::string folded(name);
         for (char& c : folded)
             c = FoldNameByte(c);
         if (seen_.insert(std::move(folded)).second)
-            entries_.emplace_back(name);
+            entries_.push_back({std::string(name), std::string(detail)});
     }
-    std::vector<std::string> Take() { return std::move(entries_); }
+    std::vector<ContextEntry> Take() { return std::move(entries_); }
 
 private:
     std::unordered_set<std::string> seen_;
-    std::vector<std::string> entries_;
+    std::vector<ContextEntry> entries_;
 };
 
-void AddMapNames(Entries& entries, const EntityIndex& map, EntityIndex::Key first,
-                 EntityIndex::Key second) {
-    for (const EntityIndex::Key key : {first, second})
-        for (std::size_t entity = 0; entity < map.size(); ++entity)
+void AddBlockNames(Entries& entries, const ScriptModel& model) {
+    for (const ScriptBlock& block : model.blocks)
+        if (block.name != kNoWord)
+            entries.Add(model.Text(block.name));
+}
+
+void AddMapNames(Entries& entries, const EntityIndex& map, EntityIndex::Key key,
+                 std::string_view classname = {}) {
+    for (std::size_t entity = 0; entity < map.size(); ++entity)
+        if (classname.empty() ||
+            NamesEqual(map.Value(entity, EntityIndex::Key::Classname), classname))
             entries.Add(map.Value(entity, key));
+}
+
+// The map's names for a slot of the kinds `names` (NameSpace bits).
+void AddNames(Entries& entries, const EntityIndex& map, std::uint8_t names) {
+    if (names & NameSpace::AiMarker)
+        AddMapNames(entries, map, EntityIndex::Key::Targetname, "ai_marker");
+    if (names & NameSpace::Spline)
+        AddMapNames(entries, map, EntityIndex::Key::Targetname, "info_train_spline_main");
+    if (names & NameSpace::TargetName)
+        AddMapNames(entries, map, EntityIndex::Key::Targetname);
+    if (names & (NameSpace::AiName | NameSpace::AiNameAnyCase))
+        AddMapNames(entries, map, EntityIndex::Key::Ainame);
+    if (names & NameSpace::ScriptName)
+        AddMapNames(entries, map, EntityIndex::Key::Scriptname);
+}
+
+// The `trigger NAME` events of the first block named `name`, in the AI
+// script, else in the level script.
+void AddTriggerEvents(Entries& entries, PairModels pair, std::string_view name) {
+    for (const ScriptModel* model : {&pair.ai, &pair.level}) {
+        const std::uint32_t block = FirstBlockNamed(*model, name);
+        if (block == kNoWord)
+            continue;
+        for (const ScriptEvent& event : model->Events(model->blocks[block]))
+            if (model->IsTriggerEvent(event))
+                entries.Add(model->Text(event.firstHeaderWord + 1));
+    }
+}
+
+// The word the slot before `slot` (of kind Name) took on the action's line.
+std::string_view NamedBefore(const ScriptModel& model, const Position& position) {
+    const ScriptAction& action = model.actions[position.action];
+    for (int s = position.slotIndex - 1; s >= 0; --s)
+        if (position.form->arguments[std::size_t(s)].kind == ArgKind::Name) {
+            const std::uint32_t word = action.firstWord + 1 + std::uint32_t(s);
+            if (word < action.firstWord + action.wordCount)
+                return model.Text(word);
+        }
+    return {};
+}
+
+void AddSlot(Entries& entries, PairModels pair, const EntityIndex* map, Dialect dialect,
+             const ScriptModel& model, const Position& position) {
+    const ArgSlot& slot = *position.slot;
+    switch (slot.kind) {
+    case ArgKind::Name:
+        if (slot.names & (NameSpace::AiName | NameSpace::ScriptName)) {
+            AddBlockNames(entries, pair.ai);
+            AddBlockNames(entries, pair.level);
+        }
+        if (map != nullptr)
+            AddNames(entries, *map, slot.names);
+        break;
+    case ArgKind::TriggerEvent:
+        AddTriggerEvents(entries, pair, NamedBefore(model, position));
+        break;
+    case ArgKind::Block:
+        AddBlockNames(entries, model);
+        break;
+    case ArgKind::Pickup:
+    case ArgKind::Weapon:
+        for (const Item* item : Items(dialect)) {
+            if (slot.kind == ArgKind::Weapon && !item->HasWeaponTag())
+                continue;
+            entries.Add(item->classname, item->typeName);
+            // A name of several words never reaches a whole-text lookup.
+            if (item->pickup.find(' ') == std::string_view::npos)
+                entries.Add(item->pickup, item->typeName);
+        }
+        break;
+    default:
+        break;
+    }
+    if (slot.words != nullptr)
+        for (const Keyword& keyword : slot.words->words)
+            if ((keyword.dialects & DialectBit(dialect)) != 0)
+                entries.Add(keyword.word);
 }
 
 } // namespace
 
-std::vector<std::string> ContextEntries(PairModels pair, const EntityIndex* map,
-                                        std::string_view lineBeforeWord) {
-    std::vector<std::string_view> words;
-    if (!LineWords(lineBeforeWord, words) || words.empty() || words.size() > 2)
-        return {};
+std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map, Dialect dialect,
+                                         ScriptKind file, std::size_t offset, bool pastWord) {
+    const ScriptModel& model = pair.Of(file);
+    const Position position = PositionAt(model, dialect, offset, pastWord);
     Entries entries;
-    if (NamesEqual(words[0], "trigger") && words.size() == 1) {
-        for (const ScriptModel* model : {&pair.ai, &pair.level})
-            for (const ScriptBlock& block : model->blocks)
-                if (block.name != kNoWord)
-                    entries.Add(model->Text(block.name));
+    if (position.inComment)
+        return {};
+    switch (position.role) {
+    case Position::Role::Argument:
+        if (position.slot != nullptr)
+            AddSlot(entries, pair, map, dialect, model, position);
+        break;
+    case Position::Role::ActionName:
+        for (const ActionInfo* action : Actions(file, dialect))
+            entries.Add(action->name, action->summary);
+        break;
+    case Position::Role::EventHeader:
+        if (position.index == 0)
+            for (const EventInfo* event : Events(file, dialect))
+                entries.Add(event->name, event->summary);
+        break;
+    case Position::Role::BlockName:
         if (map != nullptr)
-            AddMapNames(entries, *map, EntityIndex::Key::Ainame, EntityIndex::Key::Scriptname);
-    } else if (NamesEqual(words[0], "trigger")) {
-        for (const ScriptModel* model : {&pair.ai, &pair.level}) {
-            const std::uint32_t block = FirstBlockNamed(*model, words[1]);
-            if (block == kNoWord)
-                continue;
-            for (const ScriptEvent& event : model->Events(model->blocks[block]))
-                if (model->IsTriggerEvent(event))
-                    entries.Add(model->Text(event.firstHeaderWord + 1));
-        }
-    } else if (NamesEqual(words[0], "alertentity") && words.size() == 1 && map != nullptr) {
-        AddMapNames(entries, *map, EntityIndex::Key::Targetname, EntityIndex::Key::Ainame);
+            AddMapNames(entries, *map,
+                        file == ScriptKind::Ai ? EntityIndex::Key::Ainame
+                                               : EntityIndex::Key::Scriptname);
+        break;
+    case Position::Role::Attribute:
+        if (position.index == 0)
+            for (const Keyword& attribute : AttributeNames().words)
+                entries.Add(attribute.word);
+        break;
+    case Position::Role::None:
+        break;
     }
     return entries.Take();
 }

@@ -1,28 +1,48 @@
 #pragma once
 
-// What context completion offers, by the words that stand before the word
-// being typed on its line.
+// What context completion offers where the caret stands, by what stands
+// there (navigate/Position.h) and the language's kinds: the dialect's
+// action names where an action goes, its event names where an event goes,
+// the map's names for a block's name, and for an argument what its slot
+// takes.
 
+#include "language/Kinds.h"
 #include "navigate/PairLookup.h"
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace velmo {
 
 class EntityIndex;
 
-// `lineBeforeWord` is the caret's line from its start up to the word being
-// typed (the completion start). When it holds, as the line's first words:
-//  - `trigger`: the block names of both files, then (with a map) the map's
-//    AI names and script names;
-//  - `trigger NAME`: the events `trigger X` of the blocks NAME (the X);
-//  - `alertentity`: (with a map) the map's target names and AI names.
-// Otherwise, and inside a comment, nothing. Each name comes once (names
-// equal but for the case of their letters count as one), in the order of
-// the files and the map.
-std::vector<std::string> ContextEntries(PairModels pair, const EntityIndex* map,
-                                        std::string_view lineBeforeWord);
+struct ContextEntry {
+    std::string text;   // as it is inserted
+    std::string detail; // one line on what it is; may be empty
+};
+
+// The entries for a word typed from `offset` (the start of the word being
+// typed) in `file`:
+//  - an argument naming something of the map: for a slot that takes AI names
+//    or script names the pair's block names first, then the map's names of
+//    the slot's kinds (ai_marker and spline targetnames, targetnames, AI
+//    names, script names), each kind in map order; with the map only;
+//  - the NAME of a `trigger NAME` event: the events of the block the
+//    argument before it names (its first block in the AI script, then in
+//    the level script);
+//  - a block of this file: its block names; an item or weapon: the
+//    dialect's item names that fit; a keyword: the slot's words;
+//  - an action's name: the dialect's action names with their summaries; an
+//    event's name: the event names with theirs; a block's name: the map's
+//    AI names (AI script) or script names (level script);
+//  - inside a comment, and anything else: nothing.
+// Each name comes once (names equal but for the case of their letters count
+// as one).
+// With `pastWord`, blanks stand between a word that ends at `offset` and the
+// word being typed (the caret past the line's end).
+std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map, Dialect dialect,
+                                         ScriptKind file, std::size_t offset,
+                                         bool pastWord = false);
 
 } // namespace velmo

@@ -1,6 +1,9 @@
 #include "navigate/PairLookup.h"
 
 #include "check/Words.h"
+#include "language/Arguments.h"
+#include "language/Limits.h"
+#include "navigate/Position.h"
 #include "scan/EntityIndex.h"
 
 #include <algorithm>
@@ -8,10 +11,6 @@
 namespace velmo {
 
 namespace {
-
-bool IsVerb(const ScriptModel& model, const ScriptAction& action, std::string_view verb) {
-    return NamesEqual(model.Text(action.firstWord), verb);
-}
 
 std::uint32_t End(const ScriptWord& word) {
     return word.offset + word.length;
@@ -53,43 +52,35 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
     WordRole role;
     if (word >= model.words.size())
         return role;
-    for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
-        const ScriptBlock& block = model.blocks[b];
-        if (block.name == word) {
-            role.kind = WordRole::Kind::BlockName;
-            role.block = b;
-            return role;
-        }
-        for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
-            const ScriptEvent& event = model.events[e];
-            if (word >= event.firstHeaderWord &&
-                word < event.firstHeaderWord + event.headerWordCount) {
-                role.kind = WordRole::Kind::Header;
-                role.block = b;
-                role.event = e;
-                role.index = word - event.firstHeaderWord;
-                return role;
-            }
-            if (event.actionCount == 0)
-                continue;
-            const ScriptAction& first = model.actions[event.firstAction];
-            const ScriptAction& last = model.actions[event.firstAction + event.actionCount - 1];
-            if (word < first.firstWord || word >= last.firstWord + last.wordCount)
-                continue;
-            for (std::uint32_t a = event.firstAction; a < event.firstAction + event.actionCount;
-                 ++a) {
-                const ScriptAction& action = model.actions[a];
-                if (word >= action.firstWord && word < action.firstWord + action.wordCount) {
-                    role.kind =
-                        event.attributes ? WordRole::Kind::Attribute : WordRole::Kind::Action;
-                    role.block = b;
-                    role.event = e;
-                    role.action = a;
-                    role.index = word - action.firstWord;
-                    return role;
-                }
-            }
-        }
+    // The position at the word's first byte stands on it (its dialect
+    // matters only for the slots, which a role does not tell).
+    const Position position = PositionAt(model, Dialect::Extended, model.words[word].offset);
+    if (position.word != word)
+        return role;
+    role.block = position.block;
+    role.event = position.event;
+    role.action = position.action;
+    role.index = position.index;
+    switch (position.role) {
+    case Position::Role::BlockName:
+        role.kind = WordRole::Kind::BlockName;
+        role.event = kNoWord;
+        role.action = kNoWord;
+        role.index = 0;
+        break;
+    case Position::Role::EventHeader:
+        role.kind = WordRole::Kind::Header;
+        role.action = kNoWord;
+        break;
+    case Position::Role::ActionName:
+    case Position::Role::Argument:
+        role.kind = WordRole::Kind::Action;
+        break;
+    case Position::Role::Attribute:
+        role.kind = WordRole::Kind::Attribute;
+        break;
+    case Position::Role::None:
+        return WordRole{};
     }
     return role;
 }
@@ -115,94 +106,345 @@ std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block,
     return kNoWord;
 }
 
-Definition FindDefinition(PairModels pair, ScriptKind file, std::size_t offset) {
+namespace {
+
+// A slot that names a block of the pair: an AI's or a scripted entity's name,
+// or a block of the file.
+bool NamesBlocks(const ArgSlot& slot) {
+    return slot.kind == ArgKind::Block ||
+           (slot.kind == ArgKind::Name &&
+            (slot.names & (NameSpace::AiName | NameSpace::AiNameAnyCase | NameSpace::ScriptName)));
+}
+
+// An action's arguments bound to the slots of its form.
+struct BoundAction {
+    const ActionInfo* info = nullptr;
+    const ActionForm* form = nullptr;
+    std::vector<std::string_view> words;
+    std::string text;
+    std::vector<std::string_view> args;
+    Binding binding;
+
+    bool Bind(const ScriptModel& model, const ScriptAction& action, Dialect dialect) {
+        info = FindAction(model.kind, dialect, model.Text(action.firstWord));
+        form = nullptr;
+        if (info == nullptr)
+            return false;
+        words.clear();
+        for (std::uint32_t w = action.firstWord + 1; w < action.firstWord + action.wordCount; ++w)
+            words.push_back(model.Text(w));
+        JoinArguments(words, LimitsOf(model.kind, dialect).argumentBytes, text);
+        SplitArguments(text, info->ReadingIn(dialect), args);
+        form = PickForm(*info, dialect, args);
+        if (form == nullptr)
+            return false;
+        BindArguments(*form, args, dialect, binding);
+        return true;
+    }
+
+    // The word of the line that holds slot `slot`'s first argument, or
+    // kNoWord.
+    std::uint32_t WordOf(const ScriptAction& action, Dialect dialect, int slot) const {
+        if (!binding.Has(slot))
+            return kNoWord;
+        if (info->ReadingIn(dialect) == Reading::Whole)
+            return action.firstWord + 1;
+        const std::uint32_t word = action.firstWord + 1 + binding.taken[std::size_t(slot)].first;
+        return word < action.firstWord + action.wordCount ? word : kNoWord;
+    }
+
+    // The block a TriggerEvent slot's event is of: the word of the last name
+    // slot before it.
+    std::uint32_t BlockWordBefore(const ScriptAction& action, Dialect dialect, int slot) const {
+        for (int s = slot - 1; s >= 0; --s)
+            if (form->arguments[std::size_t(s)].kind == ArgKind::Name)
+                return WordOf(action, dialect, s);
+        return kNoWord;
+    }
+};
+
+// Calls `visit(action, bound, slot index, word)` for each argument of the
+// file's actions whose slot names something (a name, a block, an event).
+template <typename Visit>
+void ForEachNamingArgument(const ScriptModel& model, Dialect dialect, Visit visit) {
+    BoundAction bound;
+    for (const ScriptEvent& event : model.events) {
+        if (event.attributes)
+            continue;
+        for (const ScriptAction& action : model.Actions(event)) {
+            if (action.wordCount < 2 || !bound.Bind(model, action, dialect))
+                continue;
+            for (std::size_t s = 0; s < bound.form->arguments.size(); ++s) {
+                const ArgKind kind = bound.form->arguments[s].kind;
+                if (kind != ArgKind::Name && kind != ArgKind::Block &&
+                    kind != ArgKind::TriggerEvent)
+                    continue;
+                const std::uint32_t word = bound.WordOf(action, dialect, int(s));
+                if (word != kNoWord)
+                    visit(action, bound, int(s), word);
+            }
+        }
+    }
+}
+
+// The block a name argument names: the first of that name in the AI script,
+// else in the level script (for a block of this file, in `model`).
+struct NamedBlock {
+    const ScriptModel* file = nullptr;
+    std::uint32_t block = kNoWord;
+};
+
+NamedBlock FindNamedBlock(PairModels pair, const ScriptModel& model, const ArgSlot& slot,
+                          std::string_view name) {
+    if (slot.kind == ArgKind::Block) {
+        const std::uint32_t block = FirstBlockNamed(model, name);
+        return block == kNoWord ? NamedBlock{} : NamedBlock{&model, block};
+    }
+    for (const ScriptModel* file : {&pair.ai, &pair.level}) {
+        const std::uint32_t block = FirstBlockNamed(*file, name);
+        if (block != kNoWord)
+            return {file, block};
+    }
+    return {};
+}
+
+// The entity of the map a name argument names, by its slot's name spaces.
+std::size_t FindEntity(const EntityIndex& map, const ArgSlot& slot, std::string_view name) {
+    const auto first = [&](EntityIndex::Key key) {
+        const std::vector<std::size_t> found = map.Find(key, name);
+        return found.empty() ? map.size() : found.front();
+    };
+    if (slot.names & (NameSpace::TargetName | NameSpace::AiMarker | NameSpace::Spline)) {
+        const std::size_t entity = first(EntityIndex::Key::Targetname);
+        if (entity < map.size())
+            return entity;
+    }
+    if (slot.names & (NameSpace::AiName | NameSpace::AiNameAnyCase)) {
+        const std::size_t entity = first(EntityIndex::Key::Ainame);
+        if (entity < map.size())
+            return entity;
+    }
+    if (slot.names & NameSpace::ScriptName)
+        return first(EntityIndex::Key::Scriptname);
+    return map.size();
+}
+
+// Headers that nothing names are no references.
+void DropLoneHeaders(References& found) {
+    if (std::none_of(found.references.begin(), found.references.end(),
+                     [](const Reference& r) { return r.kind == Reference::Kind::Argument; }))
+        found.references.clear();
+}
+
+} // namespace
+
+Definition FindDefinition(PairModels pair, const EntityIndex* map, Dialect dialect, ScriptKind file,
+                          std::size_t offset) {
     Definition definition;
     const ScriptModel& model = pair.Of(file);
-    const WordRole role = RoleOf(model, WordAtCaret(model, offset));
-    if (role.kind != WordRole::Kind::Action)
+    const Position position = PositionAt(model, dialect, offset);
+    if (position.action == kNoWord || !position.OnWord())
         return definition;
-    const ScriptAction& action = model.actions[role.action];
-    if (!IsVerb(model, action, "trigger") || action.wordCount < 2)
+    const ScriptAction& action = model.actions[position.action];
+    BoundAction bound;
+    if (!bound.Bind(model, action, dialect))
         return definition;
-    const std::string_view name = model.Text(action.firstWord + 1);
-    const bool hasEvent = action.wordCount >= 3;
-    const std::string_view event = hasEvent ? model.Text(action.firstWord + 2) : "";
+    // The slot the caret stands on; on the action's own word, its first slot
+    // that names something.
+    int slot = position.role == Position::Role::Argument ? position.slotIndex : -1;
+    if (position.role == Position::Role::ActionName)
+        for (std::size_t s = 0; s < bound.form->arguments.size() && slot < 0; ++s)
+            if (bound.form->arguments[s].kind == ArgKind::Name)
+                slot = int(s);
+    if (slot < 0)
+        return definition;
+    // An event's name leads as its block's name does.
+    int nameSlot = slot;
+    int eventSlot = -1;
+    if (bound.form->arguments[std::size_t(slot)].kind == ArgKind::TriggerEvent) {
+        eventSlot = slot;
+        nameSlot = -1;
+        for (int s = slot - 1; s >= 0 && nameSlot < 0; --s)
+            if (bound.form->arguments[std::size_t(s)].kind == ArgKind::Name)
+                nameSlot = s;
+    } else {
+        for (std::size_t s = std::size_t(slot) + 1; s < bound.form->arguments.size(); ++s)
+            if (bound.form->arguments[s].kind == ArgKind::TriggerEvent)
+                eventSlot = int(s);
+    }
+    if (nameSlot < 0)
+        return definition;
+    const ArgSlot& nameArg = bound.form->arguments[std::size_t(nameSlot)];
+    if (nameArg.kind != ArgKind::Name && nameArg.kind != ArgKind::Block)
+        return definition;
+    const std::uint32_t nameWord = bound.WordOf(action, dialect, nameSlot);
+    if (nameWord == kNoWord)
+        return definition;
+    const std::string_view name = model.Text(nameWord);
+    const std::uint32_t eventWord =
+        eventSlot >= 0 ? bound.WordOf(action, dialect, eventSlot) : kNoWord;
+    const std::string quotedName = Quote(model.Source(model.words[nameWord]));
 
-    const ScriptModel* blockFile = nullptr;
-    std::uint32_t block = kNoWord;
-    for (const ScriptModel* candidate : {&pair.ai, &pair.level}) {
-        const std::uint32_t found = FirstBlockNamed(*candidate, name);
-        if (found == kNoWord)
-            continue;
-        if (blockFile == nullptr) {
-            blockFile = candidate;
-            block = found;
-        }
-        if (!hasEvent)
-            break;
-        const std::uint32_t e = TriggerEventOf(*candidate, found, event);
-        if (e != kNoWord) {
-            definition.outcome = Definition::Outcome::Event;
-            definition.place = PlaceOf(*candidate, candidate->events[e].firstHeaderWord);
+    if (NamesBlocks(nameArg)) {
+        // The event: in the first block of the name that has it, AI script first.
+        if (eventWord != kNoWord)
+            for (const ScriptModel* candidate : {&pair.ai, &pair.level}) {
+                const std::uint32_t block = FirstBlockNamed(*candidate, name);
+                if (block == kNoWord)
+                    continue;
+                const std::uint32_t e = TriggerEventOf(*candidate, block, model.Text(eventWord));
+                if (e != kNoWord) {
+                    definition.outcome = Definition::Outcome::Event;
+                    definition.place = PlaceOf(*candidate, candidate->events[e].firstHeaderWord);
+                    return definition;
+                }
+            }
+        const NamedBlock found = FindNamedBlock(pair, model, nameArg, name);
+        if (found.file != nullptr) {
+            definition.outcome = Definition::Outcome::Block;
+            definition.place = PlaceOf(*found.file, found.file->blocks[found.block].name);
+            if (eventWord != kNoWord)
+                definition.message =
+                    "Block " + quotedName + " has no event " +
+                    Quote("trigger " + std::string(model.Source(model.words[eventWord])));
             return definition;
         }
     }
-    const std::string quotedName = Quote(model.Source(model.words[action.firstWord + 1]));
-    if (blockFile == nullptr) {
-        definition.outcome = Definition::Outcome::MissingBlock;
-        definition.message = "No block " + quotedName + " in the AI script or in the level script";
-        return definition;
+    if (map != nullptr && nameArg.kind == ArgKind::Name) {
+        const std::size_t entity = FindEntity(*map, nameArg, name);
+        if (entity < map->size()) {
+            definition.outcome = Definition::Outcome::MapEntity;
+            definition.entity = entity;
+            std::string where = "The map has " + Quote(name) + ": " +
+                                std::string(map->Value(entity, EntityIndex::Key::Classname));
+            if (const std::optional<EntityIndex::Point> origin = map->Origin(entity)) {
+                const auto number = [](double value) {
+                    std::string text = std::to_string(value);
+                    text.erase(text.find_last_not_of('0') + 1);
+                    if (!text.empty() && text.back() == '.')
+                        text.pop_back();
+                    return text;
+                };
+                where += " at (" + number(origin->x) + " " + number(origin->y) + " " +
+                         number(origin->z) + ")";
+            }
+            where += ", line " + std::to_string(map->Line(entity)) + " of the map";
+            definition.message = std::move(where);
+            return definition;
+        }
     }
-    definition.outcome = Definition::Outcome::Block;
-    definition.place = PlaceOf(*blockFile, blockFile->blocks[block].name);
-    if (hasEvent)
-        definition.message =
-            "Block " + quotedName + " has no event " +
-            Quote("trigger " + std::string(model.Source(model.words[action.firstWord + 2])));
+    definition.outcome = Definition::Outcome::MissingBlock;
+    definition.message = NamesBlocks(nameArg)
+                             ? "No block " + quotedName + " in the AI script or in the level script"
+                             : "No entity " + quotedName + " in the pair's map";
+    if (NamesBlocks(nameArg) && map != nullptr && nameArg.kind == ArgKind::Name)
+        definition.message += ", nor an entity of that name in the map";
+    if (!NamesBlocks(nameArg) && map == nullptr)
+        definition.message = "No map goes with the pair: " + quotedName + " is a name of the map";
     return definition;
 }
 
-References FindReferences(PairModels pair, ScriptKind file, std::size_t offset) {
+References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std::size_t offset) {
     References result;
     const ScriptModel& model = pair.Of(file);
-    const std::uint32_t word = WordAtCaret(model, offset);
-    const WordRole role = RoleOf(model, word);
-    if (role.kind == WordRole::Kind::BlockName) {
-        result.name = model.Text(word);
-    } else if (role.kind == WordRole::Kind::Action && role.index == 1) {
-        const ScriptAction& action = model.actions[role.action];
-        if (IsVerb(model, action, "trigger") || IsVerb(model, action, "alertentity"))
-            result.name = model.Text(word);
+    const Position position = PositionAt(model, dialect, offset);
+    if (!position.OnWord())
+        return result;
+    if (position.role == Position::Role::BlockName) {
+        result.what = References::What::Block;
+        result.name = model.Text(position.word);
+    } else if (position.role == Position::Role::EventHeader && position.index == 1 &&
+               model.IsTriggerEvent(model.events[position.event]) &&
+               model.blocks[position.block].name != kNoWord) {
+        result.what = References::What::Event;
+        result.name = model.Text(position.word);
+        result.block = model.Text(model.blocks[position.block].name);
+    } else if (position.role == Position::Role::Argument && position.slot != nullptr) {
+        const ScriptAction& action = model.actions[position.action];
+        BoundAction bound;
+        if (!bound.Bind(model, action, dialect))
+            return result;
+        const ArgSlot& slot = *position.slot;
+        const std::string_view word = model.Text(position.word);
+        if (slot.kind == ArgKind::TriggerEvent) {
+            const std::uint32_t block = bound.BlockWordBefore(action, dialect, position.slotIndex);
+            if (block == kNoWord)
+                return result;
+            result.what = References::What::Event;
+            result.name = word;
+            result.block = model.Text(block);
+        } else if (slot.kind == ArgKind::Name || slot.kind == ArgKind::Block) {
+            result.name = word;
+            result.what = NamesBlocks(slot) && FindNamedBlock(pair, model, slot, word).file
+                              ? References::What::Block
+                              : References::What::MapName;
+        }
     }
-    if (!result.name.empty())
-        result.references = ReferencesTo(pair, result.name);
+    switch (result.what) {
+    case References::What::Nothing:
+        return result;
+    case References::What::Block:
+        result.references = ReferencesTo(pair, dialect, result.name);
+        DropLoneHeaders(result);
+        return result;
+    case References::What::Event:
+    case References::What::MapName:
+        break;
+    }
+    const bool event = result.what == References::What::Event;
+    for (const ScriptModel* in : {&pair.ai, &pair.level}) {
+        if (event)
+            for (const ScriptBlock& block : in->blocks) {
+                if (block.name == kNoWord || !NamesEqual(in->Text(block.name), result.block))
+                    continue;
+                for (const ScriptEvent& header : in->Events(block))
+                    if (in->IsTriggerEvent(header) &&
+                        NamesEqual(in->Text(header.firstHeaderWord + 1), result.name))
+                        result.references.push_back(
+                            {Reference::Kind::EventHeader, PlaceOf(*in, header.firstHeaderWord)});
+            }
+        ForEachNamingArgument(
+            *in, dialect,
+            [&](const ScriptAction& action, const BoundAction& bound, int slot,
+                std::uint32_t word) {
+                const ArgSlot& argument = bound.form->arguments[std::size_t(slot)];
+                if (!NamesEqual(in->Text(word), result.name))
+                    return;
+                if (event) {
+                    if (argument.kind != ArgKind::TriggerEvent)
+                        return;
+                    const std::uint32_t block = bound.BlockWordBefore(action, dialect, slot);
+                    if (block == kNoWord || !NamesEqual(in->Text(block), result.block))
+                        return;
+                } else if (argument.kind != ArgKind::Name) {
+                    return;
+                }
+                result.references.push_back({Reference::Kind::Argument, PlaceOf(*in, word)});
+            });
+    }
+    std::stable_sort(result.references.begin(), result.references.end(),
+                     [](const Reference& a, const Reference& b) {
+                         if (a.place.file != b.place.file)
+                             return a.place.file < b.place.file;
+                         return a.place.offset < b.place.offset;
+                     });
+    DropLoneHeaders(result);
     return result;
 }
 
-std::vector<Reference> ReferencesTo(PairModels pair, std::string_view name) {
+std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::string_view name) {
     std::vector<Reference> references;
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
-        for (const ScriptBlock& block : model->blocks) {
-            const bool named = block.name != kNoWord && NamesEqual(model->Text(block.name), name);
-            for (const ScriptEvent& event : model->Events(block)) {
-                if (named && model->IsTriggerEvent(event))
-                    references.push_back(
-                        {Reference::Kind::TriggerEvent, PlaceOf(*model, event.firstHeaderWord)});
-                if (event.attributes)
-                    continue;
-                for (const ScriptAction& action : model->Actions(event)) {
-                    if (action.wordCount < 2 ||
-                        !NamesEqual(model->Text(action.firstWord + 1), name))
-                        continue;
-                    if (IsVerb(*model, action, "trigger"))
-                        references.push_back(
-                            {Reference::Kind::Trigger, PlaceOf(*model, action.firstWord + 1)});
-                    else if (IsVerb(*model, action, "alertentity"))
-                        references.push_back(
-                            {Reference::Kind::AlertEntity, PlaceOf(*model, action.firstWord + 1)});
-                }
-            }
-        }
+        for (const ScriptBlock& block : model->blocks)
+            if (block.name != kNoWord && NamesEqual(model->Text(block.name), name))
+                references.push_back({Reference::Kind::BlockName, PlaceOf(*model, block.name)});
+        ForEachNamingArgument(
+            *model, dialect,
+            [&](const ScriptAction&, const BoundAction& bound, int slot, std::uint32_t word) {
+                const ArgSlot& argument = bound.form->arguments[std::size_t(slot)];
+                if (NamesBlocks(argument) && NamesEqual(model->Text(word), name))
+                    references.push_back({Reference::Kind::Argument, PlaceOf(*model, word)});
+            });
     }
     // Blocks and their events stand in file order already; a sort keeps the
     // promise whatever the reading did to mend a broken file.

@@ -5,6 +5,7 @@
 // names a block.
 
 #include "check/ScriptModel.h"
+#include "language/Kinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace velmo {
+
+class EntityIndex;
 
 // Both files of a pair, read: the AI script and the level script.
 struct PairModels {
@@ -58,46 +61,62 @@ std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name);
 // The first event `trigger EVENT` of block `block`, or kNoWord.
 std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block, std::string_view event);
 
-// Where `trigger NAME EVENT` leads: the event `trigger EVENT` of the first
-// block NAME of the AI script, or else of the level script; the name of that
-// block when neither has the event (the AI script's first); nowhere when
-// neither file has a block NAME.
+// Where a name leads. An argument that names a block (a `trigger`'s NAME, a
+// `gotocast`'s AI, an `alertentity`'s target that is a block, ...) leads to
+// the first block of that name in the AI script, or else in the level
+// script; with the name of a `trigger` event after it (and on that event's
+// name), to the event `trigger EVENT` of that block when it has one. A name
+// that is no block leads to the map, which says where it has it. On an
+// action's own word, the action's first argument that names something is
+// taken.
 struct Definition {
     enum class Outcome : std::uint8_t {
-        None,         // the caret stands on no word of a `trigger` line: nothing moves
+        None,         // the caret stands on no name: nothing moves
         Event,        // the event's header
-        Block,        // the block's name: the block lacks the event
-        MissingBlock, // no block of that name: nothing moves
+        Block,        // the block's name (the block lacks the event named: `message`)
+        MissingBlock, // no block of that name and nothing in the map: nothing moves
+        MapEntity,    // an entity of the map: `entity`, told in `message`
     };
     Outcome outcome = Outcome::None;
-    ScriptPlace place;   // for Event and Block
-    std::string message; // for Block and MissingBlock: what is missing
+    ScriptPlace place;      // for Event and Block
+    std::string message;    // for Block, MissingBlock and MapEntity
+    std::size_t entity = 0; // for MapEntity: its index in the map's entities
 };
 
-// The definition for the caret at `offset` of `file`: on any word of a
-// `trigger` action (the action's word, NAME or EVENT); `trigger NAME`
-// without its event leads to the block.
-Definition FindDefinition(PairModels pair, ScriptKind file, std::size_t offset);
+Definition FindDefinition(PairModels pair, const EntityIndex* map, Dialect dialect, ScriptKind file,
+                          std::size_t offset);
 
-// What names a block: every `trigger NAME ...` and `alertentity NAME` of
-// both files (at the NAME word) and every event `trigger EVENT` of the
-// blocks named NAME (at the header's first word).
+// What names something: a block (its header, and every argument of any
+// action that names it), an event `trigger EVENT` of a block (its header,
+// and the arguments of the actions that fire it), or a name of the map that
+// no block has (every argument that names it).
 struct Reference {
-    enum class Kind : std::uint8_t { Trigger, AlertEntity, TriggerEvent };
-    Kind kind = Kind::Trigger;
+    enum class Kind : std::uint8_t {
+        BlockName,   // a block's name: its header
+        EventHeader, // an event's header, at its first word
+        Argument,    // an argument of an action
+    };
+    Kind kind = Kind::Argument;
     ScriptPlace place;
 };
 
 struct References {
+    enum class What : std::uint8_t { Nothing, Block, Event, MapName };
+    What what = What::Nothing;
     // The name looked for, as the file writes it (a quoted name without its
-    // quotes); empty when the caret stands on no name.
+    // quotes): the block's, the event's (`block` is then its block's) or the
+    // map's; empty when the caret stands on no name.
     std::string name;
+    std::string block;
     std::vector<Reference> references; // AI script first, then by place
 };
 
-// The references to the name at the caret: a block's name, or the NAME of a
-// `trigger` or an `alertentity`.
-References FindReferences(PairModels pair, ScriptKind file, std::size_t offset);
-std::vector<Reference> ReferencesTo(PairModels pair, std::string_view name);
+// The references to what the caret stands on: a block's name or an argument
+// that names one, an event `trigger EVENT` (on its header's name or on an
+// argument that fires it), or an argument naming something of the map.
+// Headers alone are none: when no argument names it, the list is empty.
+References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std::size_t offset);
+// The references to block `name`.
+std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::string_view name);
 
 } // namespace velmo

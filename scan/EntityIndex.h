@@ -4,14 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmo {
 
-// The `classname`, `ainame`, `targetname` and `scriptname` of every entity of
-// a map, with lookups by name that ignore case as the game does (NamesEqual).
+// Every entity of a map: its key/value pairs in file order, its parsed
+// `origin`, its place in the file (the offset and line of its "{"), and
+// lookups of the `classname`, `ainame`, `targetname` and `scriptname` values
+// that ignore case as the game does (NamesEqual).
 //
 // Built in one pass over the map's bytes (the bytes a MapLines holds), as
 // map editors write them: every brace and key line on a line of its own.
@@ -28,6 +31,15 @@ class EntityIndex {
 public:
     enum class Key : std::uint8_t { Classname, Ainame, Targetname, Scriptname };
     static constexpr std::size_t kKeyCount = 4;
+
+    // A key line of an entity, as the map writes it.
+    struct KeyValue {
+        std::string_view key;
+        std::string_view value;
+    };
+    struct Point {
+        double x = 0, y = 0, z = 0;
+    };
 
     EntityIndex() = default;
     static EntityIndex Build(std::string_view mapBytes);
@@ -65,9 +77,23 @@ public:
 
     // The byte offset of entity `entity`'s opening "{" in the map.
     std::size_t Offset(std::size_t entity) const { return entities_[entity].offset; }
+    // The 1-based line of that "{" (CR LF, CR and LF each end a line).
+    std::size_t Line(std::size_t entity) const { return entities_[entity].line; }
     // The entity's value of `key` as the map writes it (the first one when
     // the key stands twice); empty when the entity has none.
     std::string_view Value(std::size_t entity, Key key) const;
+    // The same for any key, named ignoring case.
+    std::string_view Value(std::size_t entity, std::string_view key) const;
+    // Whether the entity has a key line of `key` (ignoring case).
+    bool HasKey(std::size_t entity, std::string_view key) const;
+    // Its key lines in file order.
+    std::size_t PairCount(std::size_t entity) const { return entities_[entity].pairCount; }
+    KeyValue Pair(std::size_t entity, std::size_t k) const;
+    std::vector<KeyValue> Pairs(std::size_t entity) const;
+    // Its first `origin` read as three numbers "x y z" (blanks between, any
+    // text after); nothing when it has none or it does not read so, as for
+    // brush entities.
+    std::optional<Point> Origin(std::size_t entity) const;
 
     // Whether some entity has the value `name` for `key` (any of its values
     // when the key stands twice), ignoring case.
@@ -84,8 +110,18 @@ private:
     };
     struct Entity {
         std::size_t offset = 0;
+        std::size_t line = 0;
         // The entry of its first value of each key; kEnd for none.
         std::uint32_t first[kKeyCount] = {kEnd, kEnd, kEnd, kEnd};
+        // Its key lines in pairs_.
+        std::uint32_t firstPair = 0;
+        std::uint32_t pairCount = 0;
+        bool hasOrigin = false;
+        Point origin;
+    };
+    struct StoredPair {
+        Text key;
+        Text value;
     };
     // One value of one key of one entity; the values equal by NamesEqual
     // are chained, in map order.
@@ -109,12 +145,13 @@ private:
     std::string_view View(Text text) const {
         return std::string_view(names_).substr(text.offset, text.length);
     }
-    void Add(std::size_t entity, std::size_t key, std::string_view value, std::uint64_t hash);
+    void Add(std::size_t entity, std::size_t key, Text value, std::uint64_t hash);
     void MakeTables();
     void MakeTable(Table& table) const;
 
     std::vector<Entity> entities_;
-    std::string names_;
+    std::vector<StoredPair> pairs_; // in map order
+    std::string names_;             // every key and value
     Table tables_[kKeyCount];
 };
 

@@ -81,8 +81,9 @@ public:
     // Kept by a scan, it stays valid when the lines are replaced meanwhile.
     std::shared_ptr<const MapObjects> Objects() const;
 
-    // The whole text.
+    // The whole text, and what holds it: it stays while the holder does.
     std::string_view Bytes() const { return bytes_; }
+    std::shared_ptr<const MapBytes> Storage() const { return storage_; }
     // Every line as a string of its own.
     std::vector<std::string> ToStrings() const;
 

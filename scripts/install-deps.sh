@@ -2,16 +2,20 @@
 # Installs the Debian 12 packages the build needs, only those missing.
 # Usage: scripts/install-deps.sh [run|package|test|format]
 #   run:     compiler, CMake, Qt 6 and QScintilla for Qt 6, the X client
-#            library the window tests link (Qt's own X11 platform uses it)
+#            library the window tests link (Qt's own X11 platform uses it),
+#            the JSON library of the language server (header-only)
 #   package: the same, plus what CPack needs to build the Debian package
 #   test:    all of that, plus clang with its sanitizer and fuzzer runtimes and
 #            the desktop tools the install tests check the installed files with,
 #            and for the window tests a virtual X server, xdotool for real
-#            input and xprop for what the server shows
+#            input, xprop for what the server shows, a window manager
+#            (openbox) for the tests where focus and activation matter, and
+#            Neovim, whose own language client the language server's tests drive
 #   format:  clang-format alone
 set -euo pipefail
 
-build=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libxcb1-dev)
+build=(cmake make g++ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libxcb1-dev
+    nlohmann-json3-dev)
 # dpkg-shlibdeps finds the package's library dependencies; CPack runs `file`
 # to find the binaries it hands to it.
 packaging=(dpkg-dev file)
@@ -24,7 +28,7 @@ case "${1:-run}" in
 run) packages=("${build[@]}") ;;
 package) packages=("${build[@]}" "${packaging[@]}") ;;
 test) packages=("${build[@]}" "${packaging[@]}" clang libclang-rt-14-dev "${desktop[@]}"
-    xvfb xdotool x11-utils) ;;
+    xvfb xdotool x11-utils openbox neovim) ;;
 format) packages=(clang-format) ;;
 *) echo "usage: $0 [run|package|test|format]" >&2; exit 2 ;;
 esac

@@ -5,7 +5,7 @@
 #include "core/ParallelTasks.h"
 #include "core/ScriptPair.h"
 #include "language/Limits.h"
-#include "scan/MapReading.h"
+#include "scan/MapLines.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,6 +70,11 @@ bool MovedWord(const ScriptModel& model, RelatedPlace& place, std::int64_t by) {
 
 } // namespace
 
+const MapNames& PairMap::Names() const {
+    std::call_once(gathered_, [this] { names_ = MapNames(entities, companions); });
+    return names_;
+}
+
 std::vector<std::string> CompanionEntityFiles(const std::string& mapPath) {
     const std::filesystem::path map(mapPath);
     const std::string name = map.stem().string();
@@ -82,24 +87,30 @@ std::vector<std::string> CompanionEntityFiles(const std::string& mapPath) {
     return paths;
 }
 
-std::shared_ptr<const PairMap> ReadPairMap(const std::string& path) {
+std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes) {
+    const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(OpenFileForReading(path), path);
+    EntityIndex::Parts parts(bytes->Bytes());
+    RunTasks(parts.PartCount(), 0, [&](std::size_t k) { parts.ReadPart(k); });
+    ThrowIfShrunk(*bytes, path);
     auto map = std::make_shared<PairMap>();
     map->path = path;
-    map->entities = ReadMap(OpenFileForReading(path), path).TakeEntities();
+    map->entities = parts.Result();
+    if (keepBytes)
+        map->bytes = bytes;
     for (const std::string& companion : CompanionEntityFiles(path)) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(companion, error))
             continue;
         try {
-            const std::string bytes = ReadFileBytes(companion);
-            map->companions.push_back(EntityIndex::Build(bytes));
+            const std::string companionBytes = ReadFileBytes(companion);
+            map->companions.push_back(EntityIndex::Build(companionBytes));
             map->companionPaths.push_back(companion);
         } catch (const Failure&) {
             // An entity file that cannot be read adds no names; the map's
             // own still count.
         }
     }
-    map->names = MapNames(map->entities, map->companions);
+    map->Names();
     return map;
 }
 
@@ -408,7 +419,7 @@ const EntityIndex* Workspace::Entities() const {
 
 const MapNames* Workspace::NamesOfMap() const {
     const PairMap* map = Map();
-    return map != nullptr ? &map->names : nullptr;
+    return map != nullptr ? &map->Names() : nullptr;
 }
 
 // ---------------------------------------------------------------- dialect

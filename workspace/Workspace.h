@@ -7,10 +7,12 @@
 #include "language/Kinds.h"
 #include "navigate/PairLookup.h"
 #include "scan/EntityIndex.h"
+#include "scan/MapLines.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +21,24 @@
 namespace velmo {
 
 // A map read for a script pair: where it is, its entities, the entities of
-// its companion entity files (which only the extended game reads) and the
-// names the checks look up in them.
+// its companion entity files (which only the extended game reads), the names
+// the checks look up in them, and, where its reader keeps them (the windows,
+// for the map view), its bytes.
 struct PairMap {
     std::string path;
     EntityIndex entities;
     std::vector<EntityIndex> companions;
     std::vector<std::string> companionPaths;
-    MapNames names;
+    std::shared_ptr<const MapBytes> bytes;
+
+    // The names the checks look up, gathered from the entities and the
+    // companions once, on first use (ReadPairMap gathers them as it reads
+    // the map); the entities are not changed afterwards. Thread-safe.
+    const MapNames& Names() const;
+
+private:
+    mutable std::once_flag gathered_;
+    mutable MapNames names_;
 };
 
 // The companion entity files the extended game reads for the map at
@@ -37,9 +49,9 @@ struct PairMap {
 std::vector<std::string> CompanionEntityFiles(const std::string& mapPath);
 
 // Reads the map at `path` for a pair, with the companion entity files
-// beside it that exist (one that cannot be read adds nothing). Throws
-// Failure when the map cannot be read.
-std::shared_ptr<const PairMap> ReadPairMap(const std::string& path);
+// beside it that exist (one that cannot be read adds nothing), keeping the
+// map's bytes when asked to. Throws Failure when the map cannot be read.
+std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes = false);
 
 // The ".map" path beside the pair named by `aiPath` (whether or not it
 // exists); empty for a pair without a name.

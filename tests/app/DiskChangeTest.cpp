@@ -1,7 +1,9 @@
 #include "app/DiskWatch.h"
 #include "app/Globals.h"
+#include "app/Paths.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "core/SafeWrite.h"
 #include "editing/ScriptEditor.h"
 #include "tests/support/Windows.h"
 
@@ -11,6 +13,8 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,7 +78,7 @@ private slots:
     }
     void cleanup() {
         user_.closeWindows();
-        QDir(folder_.path()).removeRecursively();
+        velmo::test::RemoveTree(folder_.path());
         QDir().mkpath(folder_.path());
     }
 
@@ -166,6 +170,71 @@ private slots:
         QTRY_COMPARE(user_.diskQuestions.size(), 1);
         QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("arrived"));
         QVERIFY(!ScriptModified);
+    }
+
+    // A file rewritten with the bytes it had is no change: nothing is asked,
+    // and a save after it asks nothing either; a real change later still is.
+    void rewriteWithTheSameBytes_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Writer>("writer");
+        // clang-format off
+        QTest::newRow("script in place")            << "one.script" << Writer::InPlace;
+        QTest::newRow("script renamed over")        << "one.script" << Writer::RenameOver;
+        QTest::newRow("ai deleted and created")     << "one.ai"     << Writer::DeleteAndCreate;
+        // clang-format on
+    }
+    void rewriteWithTheSameBytes() {
+        QFETCH(QString, file);
+        QFETCH(Writer, writer);
+        openPair();
+        const QByteArray bytes = ReadAll(path(file));
+        QVERIFY(WriteAs(writer, path(file), bytes));
+        Settle();
+        QVERIFY(user_.diskQuestions.isEmpty());
+        type(Form1->SynEdit1, "x");
+        Form1->RzButton2Click();
+        QVERIFY(user_.questions.isEmpty());
+        QVERIFY(!ScriptModified);
+        Settle();
+        QVERIFY(WriteAs(writer, path(file), bytes + "more"));
+        QTRY_COMPARE(user_.diskQuestions.size(), 1);
+    }
+
+    // Another instance on the same pair saves it: its unchanged level
+    // script is written again with the same bytes, and only the AI script,
+    // whose bytes changed, is asked about.
+    void anotherInstanceSavesThePair() {
+        openPair();
+        velmo::WritePairSafely(
+            {QFile::encodeName(path("one.ai")).toStdString(), "ai changed\r\n"},
+            {QFile::encodeName(path("one.script")).toStdString(), "script one\n"});
+        QTRY_COMPARE(user_.diskQuestions.size(), 1);
+        QVERIFY(user_.diskQuestions[0].contains(path("one.ai")));
+        QVERIFY(!user_.diskQuestions[0].contains(path("one.script")));
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray("ai changed\r\n"));
+        Settle();
+        QCOMPARE(user_.diskQuestions.size(), 1);
+    }
+
+    // In a folder whose name is no UTF-8 (which the library's watch cannot
+    // take), an outside change is still noticed, and the editor's own save
+    // is still no change.
+    void changeInAFolderThatIsNoUtf8() {
+        const std::string folder = QFile::encodeName(folder_.path()).toStdString() + "/caf\xe9";
+        QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
+        const QString ai = velmo::FromLocalPath(folder + "/one.ai");
+        velmo::WriteFileSafely(folder + "/one.ai", "ai\r\n");
+        velmo::WriteFileSafely(folder + "/one.script", "script\r\n");
+        user_.choose(ai);
+        Form1->RzButton1Click();
+        QCOMPARE(velmo::LocalPath(ScriptFileName), folder + "/one.ai");
+        type(Form1->SynEdit1, "x");
+        Form1->RzButton2Click();
+        QTest::qWait(1500);
+        QVERIFY(user_.diskQuestions.isEmpty());
+        velmo::WriteFileSafely(folder + "/one.script", "changed\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(user_.diskQuestions.size(), 1, 5000);
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("changed\r\n"));
     }
 
     // The editor's own saves replace the files by a rename; they are not

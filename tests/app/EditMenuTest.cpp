@@ -35,12 +35,15 @@ QAction* Item(const QString& name) {
     return Form1->findChild<QAction*>(name);
 }
 
-// The enabled items of the Edit menu, by name, as the window keeps them
-// (the menu is not opened: opening it would bring them up to date).
+// The enabled editing commands of the Edit menu, by name, as the window
+// keeps them (the menu is not opened: opening it would bring them up to
+// date). The completion lists' items and the setting that can be ticked are
+// looked at on their own.
 QStringList Enabled() {
     QStringList names;
     for (QAction* item : Form1->Edit1->actions())
-        if (!item->isSeparator() && item->isEnabled())
+        if (!item->isSeparator() && !item->isCheckable() &&
+            !item->objectName().startsWith("Complete") && item->isEnabled())
             names << item->objectName();
     return names;
 }
@@ -144,6 +147,89 @@ private slots:
         QCOMPARE(item->text(), caption);
         QCOMPARE(item->shortcuts(), keys);
         QVERIFY(Form1->Edit1->actions().at(7)->isSeparator());
+    }
+
+    // The completion lists are listed with their keys, which stay the
+    // lists' own; choosing one opens its list in the left editor, or says
+    // why nothing opens. They are off while the right editor has the keys.
+    void completionItems_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<char>("letter");
+        // clang-format off
+        QTest::newRow("weapons")  << "CompleteWeapons1"  << "&Weapon Names\tCtrl+Shift+W"  << 'w';
+        QTest::newRow("triggers") << "CompleteTriggers1" << "Tr&igger Names\tCtrl+Shift+T" << 'i';
+        QTest::newRow("AI names") << "CompleteAi1"       << "AI Na&mes\tCtrl+Shift+A"      << 'm';
+        // clang-format on
+    }
+    void completionItems() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(char, letter);
+        QAction* item = Item(name);
+        QVERIFY(item);
+        QCOMPARE(item->text(), caption);
+        QVERIFY(item->shortcuts().isEmpty());
+        QVERIFY(item->isEnabled());
+        Form1->SynEdit2->setFocus();
+        QTRY_VERIFY(!item->isEnabled());
+        Form1->SynEdit1->setFocus();
+        QTRY_VERIFY(item->isEnabled());
+
+        // Before a map: the names lists are empty, and the note says so.
+        Type("weapon_k");
+        PickFromEditMenu(letter);
+        velmo::CompletionList* weapons = Form1->weapons;
+        if (letter == 'w') {
+            QTRY_VERIFY(weapons->isOpen());
+            QCOMPARE(weapons->shownItems(), std::vector<std::string>{"weapon_knife"});
+            weapons->close();
+        } else {
+            QVERIFY(!weapons->isOpen());
+            QCOMPARE(Form1->RzStatusPane4->text(),
+                     QString("No names to complete yet: Open Map reads a map's names"));
+        }
+        Form1->setNameCompletions({"alarm"}, {"soldier"});
+        Type(" zz");
+        item->trigger();
+        QCOMPARE(Form1->RzStatusPane4->text(),
+                 QString("No name to complete begins with the word at the caret"));
+    }
+
+    // "Indent with Tabs" is off at first; picked, both editors indent with
+    // tabs, and the next run still does, until it is picked again.
+    void indentWithTabsIsRemembered() {
+        QAction* item = Item("IndentWithTabs1");
+        QVERIFY(item);
+        QCOMPARE(item->text(), QString("Indent with Ta&bs"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        Press(Qt::Key_Tab);
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray()); // trimmed: virtual space
+        Type("x");
+        QCOMPARE(Form1->SynEdit1->bytes(), QByteArray(8, ' ') + "x");
+
+        PickFromEditMenu('b');
+        QVERIFY(item->isChecked());
+        for (ScriptEditor* editor : {Form1->SynEdit1, Form1->SynEdit2})
+            QVERIFY(editor->indentWithTabs());
+        Form1->SynEdit2->setFocus();
+        Press(Qt::Key_Tab);
+        Type("y");
+        QCOMPARE(Form1->SynEdit2->bytes(), QByteArray("\ty"));
+
+        user_.closeWindows();
+        QVERIFY(user_.openWindows());
+        QVERIFY(Item("IndentWithTabs1")->isChecked());
+        QVERIFY(Form1->SynEdit1->indentWithTabs());
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->SynEdit1->setFocus();
+        PickFromEditMenu('b');
+        QVERIFY(!Item("IndentWithTabs1")->isChecked());
+        user_.closeWindows();
+        QVERIFY(user_.openWindows());
+        QVERIFY(!Item("IndentWithTabs1")->isChecked());
+        QVERIFY(!Form1->SynEdit2->indentWithTabs());
     }
 
     // The items are enabled while they can act on the editor with the
@@ -372,6 +458,64 @@ private slots:
                     letters << QKeySequence::mnemonic(item->text()).toString();
             QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
         }
+    }
+
+    // A note tells of the text as it was: any change of either editor's
+    // text takes it away (an edit, an undo, a load), nothing else does.
+    void notesGoWithTheText_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("goes");
+        // clang-format off
+        QTest::newRow("typing")                      << "type"        << true;
+        QTest::newRow("an undo")                     << "undo"        << true;
+        QTest::newRow("typing in the other editor")  << "type right"  << true;
+        QTest::newRow("a Replace All")               << "replace all" << true;
+        QTest::newRow("the text replaced by a load") << "load"        << true;
+        QTest::newRow("moving the caret")            << "move"        << false;
+        QTest::newRow("a selection")                 << "select"      << false;
+        // clang-format on
+    }
+    void notesGoWithTheText() {
+        QFETCH(QString, change);
+        QFETCH(bool, goes);
+        Type("hello world");
+        Form1->showStatusNote("Block name 'hello' is used twice");
+        if (change == "type") {
+            Type("x");
+        } else if (change == "undo") {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+        } else if (change == "type right") {
+            Form1->SynEdit2->setFocus();
+            Type("y");
+        } else if (change == "replace all") {
+            Form1->FindBar1->openReplace();
+            Form1->FindBar1->searchField->setText("o");
+            Form1->FindBar1->replaceField->setText("0");
+            Form1->FindBar1->replaceAll();
+            // The command's own note stays, until the next change.
+            QCOMPARE(Form1->RzStatusPane4->text(), QString("Replaced 2 matches"));
+            Form1->SynEdit1->setFocus();
+            Type("z");
+        } else if (change == "load") {
+            Form1->SynEdit2->loadFileBytes("other");
+        } else if (change == "move") {
+            Press(Qt::Key_Home);
+        } else {
+            Press(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        QCOMPARE(Form1->RzStatusPane4->text().isEmpty(), goes);
+    }
+
+    // A note too long for its pane is cut off before the count of problems,
+    // with room between them, and shows whole in the pane's tooltip.
+    void longNote() {
+        QTRY_VERIFY(!Form1->ProblemCountPane->text().isEmpty());
+        const QString note = "Block 'game_manager' is never closed: " + QString(300, 'x');
+        Form1->showStatusNote(note);
+        QCOMPARE(Form1->RzStatusPane4->toolTip(), note);
+        QVERIFY(Form1->RzStatusPane4->geometry().right() + 8 <
+                Form1->ProblemCountPane->geometry().left());
+        QVERIFY(Form1->ProblemCountPane->width() >= Form1->ProblemCountPane->sizeHint().width());
     }
 
     // The notes of commands have a pane of their own after the two panes of

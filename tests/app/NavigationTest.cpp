@@ -182,13 +182,15 @@ private slots:
         QCOMPARE(Note(), QString("No block 'nobody' in the AI script or in the level script"));
         QCOMPARE(Caret(Form1->SynEdit2), before);
         QCOMPARE(QApplication::focusWidget(), Form1->SynEdit2);
-        // A block's name or an event's header: nothing moves.
+        // A block's name or an event's header: nothing moves, and the note
+        // says there is no definition to go to.
         Form1->showStatusNote(QString());
         PutCaret(Form1->SynEdit1, 22, "marchloop1");
         const long header = Caret(Form1->SynEdit1);
         QTest::keyClick(Form1->SynEdit1, Qt::Key_F12);
         QCOMPARE(Caret(Form1->SynEdit1), header);
-        QCOMPARE(Note(), QString());
+        QCOMPARE(Note(), QString("No definition here: Go to Definition follows the names that "
+                                 "actions give (a block, an event, an entity of the map)"));
     }
 
     // What is on screen counts, even before the pause after typing.
@@ -235,12 +237,11 @@ private slots:
         QStringList rows;
         for (int row = 0; row < list->model()->rowCount(); ++row)
             rows << window->shownRow(row);
-        QCOMPARE(
-            rows,
-            (QStringList{"nav.ai 6 trigger officer1 marchloop1", "nav.ai 22 trigger marchloop1",
-                         "nav.ai 24 trigger officer1 marchloop2", "nav.ai 28 trigger MarchLoop2",
-                         "nav.ai 30 trigger officer1 marchloop1", "nav.ai 31 alertentity officer1",
-                         "nav.script 6 trigger officer1 halt"}));
+        QCOMPARE(rows, (QStringList{"nav.ai 6 trigger officer1 marchloop1", "nav.ai 15 officer1",
+                                    "nav.ai 24 trigger officer1 marchloop2",
+                                    "nav.ai 30 trigger officer1 marchloop1",
+                                    "nav.ai 31 alertentity officer1",
+                                    "nav.script 6 trigger officer1 halt"}));
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QCOMPARE(list->currentIndex().row(), 0);
 
@@ -252,14 +253,14 @@ private slots:
         QCOMPARE(WordAtCaret(Form1->SynEdit2), QByteArray("officer1"));
         QVERIFY(window->isVisible());
 
-        // A double click on the fourth: the event's header.
-        const QRect fourth = list->visualRect(list->model()->index(3, 0));
+        // A double click on the second: the block's header.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
         // A double click: press and release, then the second press.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fourth.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
         QTRY_COMPARE(QApplication::focusWidget(), Form1->SynEdit1);
-        QCOMPARE(CaretLine(Form1->SynEdit1), 28);
-        QCOMPARE(WordAtCaret(Form1->SynEdit1), QByteArray("trigger"));
+        QCOMPARE(CaretLine(Form1->SynEdit1), 15);
+        QCOMPARE(WordAtCaret(Form1->SynEdit1), QByteArray("officer1"));
 
         window->activateWindow();
         list->setFocus();
@@ -269,7 +270,7 @@ private slots:
 
     void referencesNoneOrNoName() {
         openPair();
-        PutCaret(Form1->SynEdit2, 4, "wake");
+        PutCaret(Form1->SynEdit2, 12, "spawn");
         QTest::keyClick(Form1->SynEdit2, Qt::Key_F12, Qt::ShiftModifier);
         QVERIFY(!Navigation().referenceList()->isVisible());
         // A name only the line itself holds.
@@ -367,7 +368,11 @@ private slots:
         QTRY_VERIFY(Form1->mapEntities());
         ScriptEditor* editor = Form1->SynEdit1;
         editor->setFocus();
-        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        // A new action line at the end of the last event's actions.
+        editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                              static_cast<unsigned long>(editor->SendScintilla(
+                                  QsciScintillaBase::SCI_GETLINEENDPOSITION, 30)));
+        QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClicks(editor, "alertentity church_");
         QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
         velmo::CompletionList* list = Navigation().contextCompletion(ScriptKind::Ai);

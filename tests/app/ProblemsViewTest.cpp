@@ -4,8 +4,12 @@
 // map.
 
 #include "app/ProblemsView.h"
+#include "app/FindBar.h"
 #include "app/Globals.h"
+#include "app/HoverTips.h"
+#include "app/OpenPair.h"
 #include "app/Unit1.h"
+#include "check/ScriptCheck.h"
 #include "editing/ProblemMarks.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
@@ -15,6 +19,8 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -55,6 +61,62 @@ QString Message(const velmo::ScriptProblem& problem) {
     return QString::fromLatin1(problem.message.data(), qsizetype(problem.message.size()));
 }
 
+// What an editor shows of its problems: squiggles and marked lines of both
+// severities, and the tooltip at each squiggle's first byte.
+struct Shown {
+    Ranges errors, warnings;
+    Lines errorLines, warningLines;
+    QStringList tips;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const velmo::ProblemMarks& marks) {
+    Shown shown{marks.squiggles(Severity::Error),
+                marks.squiggles(Severity::Warning),
+                marks.markedLines(Severity::Error),
+                marks.markedLines(Severity::Warning),
+                {}};
+    for (const Ranges* ranges : {&shown.errors, &shown.warnings})
+        for (const auto& range : *ranges)
+            shown.tips << marks.toolTipAt(range.first);
+    return shown;
+}
+
+char* toString(const Shown& shown) {
+    QByteArray text;
+    for (const auto& [name, lines] : {std::pair{"error lines", &shown.errorLines},
+                                      std::pair{"warning lines", &shown.warningLines}}) {
+        text += name;
+        for (const int line : *lines)
+            text += " " + QByteArray::number(line + 1);
+        text += "; ";
+    }
+    text += QByteArray::number(shown.errors.size()) + " error and " +
+            QByteArray::number(shown.warnings.size()) +
+            " warning squiggles; tips: " + shown.tips.join(" | ").toLatin1();
+    return qstrdup(text.constData());
+}
+
+// What a fresh window shows for the texts both editors hold now: new
+// editors loaded with them, checked once.
+Shown FreshlyShown(ScriptKind file) {
+    ScriptEditor ai(ScriptEditor::AiScriptSettings());
+    ScriptEditor level(ScriptEditor::LevelScriptSettings());
+    ai.loadFileBytes(Form1->SynEdit1->bytes().toStdString());
+    level.loadFileBytes(Form1->SynEdit2->bytes().toStdString());
+    velmo::ProblemMarks aiMarks(&ai);
+    velmo::ProblemMarks levelMarks(&level);
+    const std::vector<velmo::ScriptProblem> problems = velmo::CheckPair(
+        ai.bytes().toStdString(), level.bytes().toStdString(), Form1->mapEntities());
+    std::vector<velmo::ScriptProblem> own;
+    for (const velmo::ScriptProblem& problem : problems)
+        if (problem.file == file)
+            own.push_back(problem);
+    velmo::ProblemMarks& marks = file == ScriptKind::Ai ? aiMarks : levelMarks;
+    marks.show(own);
+    return ShownBy(marks);
+}
+
 // Waits for the check after the pause.
 bool Checked() {
     return QTest::qWaitFor([] { return !Problems().checkDue(); }, 5000);
@@ -85,7 +147,14 @@ class ProblemsViewTest : public QObject {
     void open(const QString& name) {
         user_.choose(path(name));
         Form1->RzButton1Click();
+        // The map beside the pair comes on a later turn of the event loop.
+        QTRY_VERIFY(!Form1->mapEntitiesComing());
         QVERIFY(Checked());
+    }
+    // The village map away from the pair, in a folder of its own.
+    void moveMapAway() {
+        QDir(folder_.path()).mkpath("maps");
+        QVERIFY(QFile::rename(path("village.map"), path("maps/village.map")));
     }
     void openMap(const QString& name) {
         user_.choose(path(name));
@@ -110,6 +179,70 @@ private slots:
         user_.closeWindows();
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
+    }
+
+    // After every edit, undo and redo, Replace All and reload, each editor
+    // shows what a fresh window shows for the same text: no squiggle, line
+    // mark or tooltip stays behind.
+    void marksEqualAFreshCheck_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("replacement");
+        // clang-format off
+        QTest::newRow("every line start, level script") << false << "^"      << ">";
+        QTest::newRow("every line start, AI script")    << true  << "^"      << ">";
+        QTest::newRow("a brace, level script")           << false << "\\}"   << "";
+        QTest::newRow("a word, AI script")               << true  << "weapon" << "w";
+        // clang-format on
+    }
+    void marksEqualAFreshCheck() {
+        QFETCH(bool, left);
+        QFETCH(QString, search);
+        QFETCH(QString, replacement);
+        open("village.ai");
+        ScriptEditor* editor = left ? Form1->SynEdit1 : Form1->SynEdit2;
+        const auto same = [&](const char* step) {
+            Problems().checkNow();
+            for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
+                const Shown shown = ShownBy(Problems().marks(file));
+                const Shown fresh = FreshlyShown(file);
+                if (shown != fresh)
+                    qWarning("after %s", step);
+                QCOMPARE(shown, fresh);
+            }
+        };
+        same("opening");
+        velmo::FindBar* bar = Form1->FindBar1;
+        editor->setFocus();
+        bar->openReplace();
+        bar->regularExpression->setChecked(true);
+        bar->searchField->setText(search);
+        bar->replaceField->setText(replacement);
+        QVERIFY(bar->replaceAll() > 0);
+        same("Replace All");
+        editor->undo();
+        same("Undo");
+        editor->redo();
+        same("Redo");
+        editor->undo();
+        same("Undo again");
+        QVERIFY(bar->replaceAll() > 0);
+        same("a second Replace All");
+        // Typing at a problem's line, then undoing all of it.
+        editor->setCaret(3, 0);
+        QTest::keyClicks(editor, "}");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "{");
+        same("typing");
+        while (editor->isUndoAvailable())
+            editor->undo();
+        same("undoing everything");
+        editor->redo();
+        same("one redo");
+        // Reloading the pair from disk.
+        Form1->pair().markModified(false);
+        open("village.ai");
+        same("reloading");
     }
 
     void startsClean() {
@@ -237,6 +370,39 @@ private slots:
         QVERIFY(!QToolTip::isVisible());
     }
 
+    // The tip over a word is every hover source's: the problem there with
+    // its related places, and beside it what a second source says, below it.
+    void tipsOfSeveralSources() {
+        Form1->SynEdit1->loadFileBytes("a\n{\n}\na\n{\n}\n");
+        QVERIFY(Checked());
+        ScriptEditor* editor = Form1->SynEdit1;
+        struct Named : velmo::HoverSource {
+            void Hover(const velmo::HoverQuery& query,
+                       std::vector<velmo::HoverPart>& parts) const override {
+                if (query.position.role == velmo::Position::Role::BlockName &&
+                    query.position.OnWord())
+                    parts.push_back(
+                        {10, "a block's name", query.position.wordStart, query.position.wordEnd});
+            }
+        };
+        const auto named = std::make_shared<Named>();
+        Form1->hoverTips().sources().Add(named);
+        const long second = LineStart(editor, 3);
+        const QPoint point(
+            int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, second)) + 2,
+            int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, second)) + 4);
+        QHelpEvent onWord(QEvent::ToolTip, point, editor->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(editor->viewport(), &onWord);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Second block 'a': only the first block of a name runs\n"
+                                           "  line 1: the first block 'a'\n\na block's name"));
+        // Without problems, the other source alone.
+        QCOMPARE(Form1->hoverTips().textAt(ScriptKind::Ai, 0), QString("a block's name"));
+        Form1->hoverTips().sources().Remove(named.get());
+        QCOMPARE(Form1->hoverTips().textAt(ScriptKind::Ai, 0), QString());
+        QToolTip::hideText();
+    }
+
     // The squiggles follow their words through edits until the next check,
     // which changes only what differs.
     void squigglesFollowTheText() {
@@ -259,35 +425,51 @@ private slots:
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
     }
 
-    // The map's entities: read by Open Map, dropped by opening a pair and by
-    // the blank path, handed over at the New road's OK.
+    // The map that goes with the pair: the one Open Map read while the pair
+    // stays open, else the one beside the pair's ".ai"; the one the New
+    // road's wizard chose once its OK has named the pair.
     void mapEntitiesOnTheRoads() {
         writeUnknownTarget();
+        moveMapAway();
         open("village.ai");
         QCOMPARE(Count(), QString("No problems")); // without a map, nothing is known
         QVERIFY(!Form1->mapEntities());
+        QVERIFY(Form1->MapPane1->text().isEmpty());
 
-        openMap("village.map");
+        openMap("maps/village.map");
         QVERIFY(Form1->mapEntities());
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
         QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Error), (Lines{12}));
+        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
+        QVERIFY(Form1->MapPane1->toolTip().contains("chosen"));
 
+        // Opening a pair forgets the choice; none lies beside it.
         open("village.ai");
         QVERIFY(!Form1->mapEntities());
         QCOMPARE(Count(), QString("No problems"));
 
+        // With a map beside the pair, the checks use it.
+        copyFixture("scripts/village.map", "village.map");
+        open("village.ai");
+        QVERIFY(Form1->mapEntities());
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
+        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QVERIFY(QFile::remove(path("village.map")));
+
         // The New road without a skeleton keeps the texts, saves them beside
-        // the map and hands its entities over at OK.
+        // the map and hands its map over at OK.
         Form1->RzButton3Click();
         Form3->RzButton1->click();
-        user_.choose(path("village.map"));
+        user_.choose(path("maps/village.map"));
         Form3->Button1->click();
         Form3->Button2->click();
         Form3->CheckBox3->setChecked(false);
         Form3->Button3->click();
         QTRY_VERIFY(Form4->Button1->isEnabled());
-        QVERIFY(!Form1->mapEntities());
+        QVERIFY(!Form1->workspace().MapChosen());
         Form4->Button1->click();
+        QVERIFY(Form1->workspace().MapChosen());
         QVERIFY(Form1->mapEntities());
         QVERIFY(Checked());
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
@@ -302,16 +484,70 @@ private slots:
         QVERIFY(Problems().problems().empty());
     }
 
-    // A map that cannot be read leaves no entities behind.
+    // The window and velmo-check take the same map for a pair and find the
+    // same problems in it: the map beside the pair, or the one chosen.
+    void theWindowChecksAsTheCommandDoes() {
+        writeUnknownTarget();
+        const auto checked = [&](const QStringList& arguments) {
+            QProcess process;
+            process.setWorkingDirectory(folder_.path());
+            process.start(QStringLiteral(VELMO_CHECK_PROGRAM), arguments);
+            if (!process.waitForFinished(30000))
+                return QList<QByteArray>{"velmo-check did not finish"};
+            QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+            lines.removeAll(QByteArray());
+            return lines;
+        };
+        const auto shown = [&] {
+            QList<QByteArray> lines;
+            for (const velmo::ScriptProblem& problem : Problems().problems()) {
+                const QByteArray file =
+                    problem.file == ScriptKind::Ai ? "village.ai" : "village.script";
+                lines << file + ':' + QByteArray::number(problem.line) + ':' +
+                             QByteArray::number(problem.column) +
+                             (problem.severity == Severity::Error ? ": error: " : ": warning: ") +
+                             QByteArray::fromStdString(problem.message) + " [" +
+                             QByteArray::fromStdString(std::string(problem.Code())) + "]";
+                for (const velmo::RelatedPlace& place : problem.related)
+                    lines << (place.file == velmo::PlaceFile::Ai ? "village.ai"
+                                                                 : "village.script") +
+                                 QByteArray(":") + QByteArray::number(place.line) + ':' +
+                                 QByteArray::number(place.column) +
+                                 ": note: " + QByteArray::fromStdString(place.what);
+            }
+            return lines;
+        };
+        open("village.ai");
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(!checked({"village.ai"}).isEmpty());
+        QCOMPARE(shown(), checked({"village.ai"}));
+        // The map chosen by Open Map, as --map chooses it.
+        moveMapAway();
+        openMap("maps/village.map");
+        QCOMPARE(shown(), checked({"--map", "maps/village.map", "village.ai"}));
+    }
+
+    // A map that cannot be read leaves the pair with the map beside it, or
+    // none.
     void unreadableMapDropsTheEntities() {
         writeUnknownTarget();
+        moveMapAway();
         open("village.ai");
-        openMap("village.map");
+        openMap("maps/village.map");
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 1);
         QVERIFY(!Form1->mapEntities());
         QCOMPARE(Count(), QString("No problems"));
+
+        copyFixture("scripts/village.map", "village.map");
+        open("village.ai");
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+        openMap("missing.map");
+        QCOMPARE(user_.errors.size(), 2);
+        QVERIFY(Form1->mapEntities());
+        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
     }
 
     // The skeleton the New road generates checks clean, with the map.

@@ -126,6 +126,23 @@ private slots:
         QVERIFY(!Form2->isVisible());
     }
 
+    // Opening a pair removes what a killed save of it left beside it (a pid
+    // that no process has), and nothing else.
+    void openRemovesLeftoversOfAKilledSave() {
+        const QStringList left{"one.ai.velmo-save-999999999-7-Ab12Cd",
+                               "one.script.velmo-save-999999999-7-Ab12Cd"};
+        const QStringList kept{"one.ai.bak", "two.ai.velmo-save-999999999-7-Ab12Cd"};
+        for (const QString& name : left + kept)
+            QVERIFY(WriteAll(path(name), "x"));
+        answer(path("one.ai"));
+        Form1->RzButton1Click();
+        QCOMPARE(ScriptFileName, path("one.ai"));
+        for (const QString& name : left)
+            QVERIFY2(!QFileInfo::exists(path(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(path(name)), qPrintable(name));
+    }
+
     void openingEmptiesTheNameCompletionsOnly() {
         Form1->setNameCompletions({"alarm"}, {"soldier"});
         Form1->ListBox1 = {"alarm"};
@@ -186,6 +203,9 @@ private slots:
         QTest::newRow("no closes unsaved")     << QStringList{"No"}     << true  << QByteArray("ai one\r\n");
         QTest::newRow("cancel keeps running")  << QStringList{"Cancel"} << false << QByteArray("ai one\r\n");
         QTest::newRow("escape counts as cancel") << QStringList{"Escape"} << false << QByteArray("ai one\r\n");
+        QTest::newRow("alt+y is yes")          << QStringList{"Alt+Y"}  << true  << QByteArray("edited");
+        QTest::newRow("alt+n is no")           << QStringList{"Alt+N"}  << true  << QByteArray("ai one\r\n");
+        QTest::newRow("alt+c is cancel")       << QStringList{"Alt+C"}  << false << QByteArray("ai one\r\n");
         // clang-format on
     }
     void closeQuery() {

@@ -88,9 +88,15 @@ private slots:
         QCOMPARE(Form1->RzStatusPane1->geometry(), pane);
         QCOMPARE(Form1->RzStatusBar1->geometry().bottom(), Form1->rect().bottom());
         QCOMPARE(Form1->SynEdit1->height(), Form1->SynEdit2->height());
-        Form1->resize(Form1->width() - 300, Form1->height() - 150);
-        QTRY_COMPARE(Form1->SynEdit2->width(), right - 100);
+        Form1->resize(Form1->width() - 150, Form1->height() - 50);
+        QTRY_COMPARE(Form1->SynEdit2->width(), right + 50);
         QCOMPARE(Form1->SynEdit1->width(), left);
+        // Below the design width the top row would be cut: the window stops
+        // at its minimum, with the editors as at the design size.
+        Form1->resize(Form1->width() - 300, Form1->height() - 150);
+        QTRY_COMPARE(Form1->SynEdit2->width(), right);
+        QCOMPARE(Form1->SynEdit1->width(), left);
+        QCOMPARE(Form1->RzStatusPane1->geometry(), pane);
     }
 
     void fileMenu_data() {
@@ -102,6 +108,7 @@ private slots:
         QTest::newRow("Open")    << "Open1"   << "&Open"   << QKeySequence("Ctrl+O");
         QTest::newRow("Save")    << "Save1"   << "&Save"   << QKeySequence("Ctrl+S");
         QTest::newRow("Save as") << "Saveas1" << "Save &as" << QKeySequence();
+        QTest::newRow("Export Map View") << "ExportMapView1" << "Export &Map View..." << QKeySequence();
         QTest::newRow("Exit")    << "Exit1"   << "E&xit"   << QKeySequence();
         // clang-format on
     }
@@ -119,14 +126,15 @@ private slots:
 
     void menuOrderWithSeparator() {
         const QList<QAction*> items = Form1->File1->actions();
-        QCOMPARE(items.size(), 7);
+        QCOMPARE(items.size(), 8);
         QCOMPARE(items[0], Form1->New1);
         QCOMPARE(items[1], Form1->Open1);
         QCOMPARE(items[2]->menu(), static_cast<QMenu*>(Form1->Recent1));
         QCOMPARE(items[2]->text(), QString("&Recent"));
         QCOMPARE(items[4], Form1->Saveas1);
-        QVERIFY(items[5]->isSeparator());
-        QCOMPARE(items[6], Form1->Exit1);
+        QCOMPARE(items[5], Form1->ExportMapView1);
+        QVERIFY(items[6]->isSeparator());
+        QCOMPARE(items[7], Form1->Exit1);
     }
 
     void exitClosesTheWindow() {

@@ -151,6 +151,10 @@ private slots:
         QTest::newRow("a misspelt event")
             << "auto" << Lines({"guard", "{", "\tenemysigth", "\t{", "\t}", "}"}) << none << true
             << QStringList{"ai 3 error unknown-event"} << QByteArray("(did you mean 'enemysight'?)");
+        QTest::newRow("the original game reads a second name of a header as an event")
+            << "original" << Lines({"guard Nazi1", "{", "\tspawn", "\t{", "\t}", "}"}) << none << true
+            << QStringList{"ai 1 warning name-without-open", "ai 1 error unclosed-event", "ai 1 error unknown-event"}
+            << QByteArray("Block name 'guard' is not followed by '{'");
         QTest::newRow("an event only the extended game has, read as the original game")
             << "original" << Lines({"guard", "{", "\trespawn", "\t{", "\t}", "}"}) << none << true
             << QStringList{"ai 3 error other-dialect"} << QByteArray("Only the extended game has the event 'respawn'");
@@ -449,6 +453,12 @@ private slots:
         QTest::newRow("a directive between blocks")
             << "auto" << Lines({"#if g_gameskill == 2", "guard", "{", "}", "#endif"}) << none << "extended"
             << "the directive '#if' (line 1 of the AI script)";
+        QTest::newRow("a block header of several names")
+            << "auto" << Lines({"guard_1 guard_2 guard_3", "{", "\tspawn", "\t{", "\t}", "}"}) << none << "extended"
+            << "the block header of several names 'guard_1 guard_2 guard_3' (line 1 of the AI script)";
+        QTest::newRow("a block without its brace before an event on its line")
+            << "auto" << Lines({"guard spawn", "{", "}", "}"}) << none << "original"
+            << "nothing in the pair needs the extended game";
         QTest::newRow("the original game chosen")
             << "original" << Spawn("guard", {"giveperk perk_scavenger"}) << none << "original" << "chosen for this pair";
         QTest::newRow("the extended game chosen")

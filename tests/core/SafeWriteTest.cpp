@@ -1,6 +1,7 @@
 #include "core/SafeWrite.h"
 #include "core/Failure.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,13 @@ QString FailureOf(const std::function<void()>& write) {
         return QString::fromStdString(failure.what());
     }
     return "no failure";
+}
+
+// The start time of process `pid` (clock ticks since boot), as its
+// /proc/PID/stat has it.
+QByteArray StartTime(qint64 pid) {
+    const QByteArray stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
 }
 
 } // namespace
@@ -145,6 +153,64 @@ private slots:
         QCOMPARE(FailureOf([&] { velmo::WriteFileSafely(Local(target), "x"); }),
                  "Cannot create file \"" + target + "\". " + reason);
         QCOMPARE(Entries(folder_.path()), before);
+    }
+
+    // A save removes the temporary files that dead writers of the pair left
+    // beside it, and only those.
+    void leftoversOfDeadWriters_data() {
+        QTest::addColumn<QString>(
+            "name"); // %1 dead pid, %2 live other pid, %3 its start, %4 ours, %5 our start
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("a dead writer's")                 << "pair.ai.velmo-save-%1-5-Ab12Cd"       << true;
+        QTest::newRow("of the .script")                  << "pair.script.velmo-save-%1-5-Ab12Cd"   << true;
+        QTest::newRow("its pid now another process's")   << "pair.ai.velmo-save-%4-1-Ab12Cd"       << true;
+        QTest::newRow("another live instance's")         << "pair.ai.velmo-save-%2-%3-Ab12Cd"      << false;
+        QTest::newRow("this process's own")              << "pair.ai.velmo-save-%4-%5-Ab12Cd"      << false;
+        QTest::newRow("of another file")                 << "other.ai.velmo-save-%1-5-Ab12Cd"      << false;
+        QTest::newRow("of a name the pair's begins")     << "pair.aix.velmo-save-%1-5-Ab12Cd"      << false;
+        QTest::newRow("a suffix too short")              << "pair.ai.velmo-save-%1-5-Ab12"         << false;
+        QTest::newRow("no start time")                   << "pair.ai.velmo-save-%1-Ab12Cd"         << false;
+        QTest::newRow("something after the suffix")      << "pair.ai.velmo-save-%1-5-Ab12Cd.bak"   << false;
+        QTest::newRow("a name of another program")       << "pair.ai.Ab12Cd"                       << false;
+        // clang-format on
+    }
+    void leftoversOfDeadWriters() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QProcess ended;
+        ended.start("true");
+        QVERIFY(ended.waitForFinished());
+        const qint64 dead = ended.processId() > 0 ? ended.processId() : 0;
+        QProcess live;
+        live.start("sleep", {"30"});
+        QVERIFY(live.waitForStarted());
+        const qint64 self = QCoreApplication::applicationPid();
+        const QString file = QString(name)
+                                 .replace("%1", QString::number(dead == 0 ? 999999999 : dead))
+                                 .replace("%2", QString::number(live.processId()))
+                                 .replace("%3", StartTime(live.processId()))
+                                 .replace("%4", QString::number(self))
+                                 .replace("%5", StartTime(self));
+        WriteAll(path(file), "left");
+        WriteAll(path("pair.ai"), "old ai");
+        velmo::WritePairSafely({Local(path("pair.ai")), "new ai"},
+                               {Local(path("pair.script")), "new script"});
+        live.kill();
+        live.waitForFinished();
+        QCOMPARE(QFileInfo::exists(path(file)), !removed);
+        QCOMPARE(ReadAll(path("pair.ai")), QByteArray("new ai"));
+    }
+
+    // A folder or a link of a dead writer's name is not the writer's file.
+    void leftoverNamesOfNoFile() {
+        const QString folder = "pair.ai.velmo-save-999999999-5-Ab12Cd";
+        const QString link = "pair.ai.velmo-save-999999999-5-Ab12Ce";
+        QVERIFY(QDir().mkdir(path(folder)));
+        QVERIFY(::symlink("pair.ai", Local(path(link)).c_str()) == 0);
+        velmo::RemoveSaveLeftovers(Local(path("pair.ai")));
+        QVERIFY(QFileInfo(path(folder)).isDir());
+        QVERIFY(QFileInfo(path(link)).isSymLink());
     }
 
     void pairIsWrittenWhole() {

@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("editor")          << "bin/velmo"              << true;
         if (VELMO_CHECKER_INSTALLED)
             QTest::newRow("checker")     << "bin/velmo-check"        << true;
+        if (VELMO_SERVER_INSTALLED)
+            QTest::newRow("server")      << "bin/velmo-lsp"          << true;
         QTest::newRow("desktop entry")   << DesktopEntry()           << false;
         QTest::newRow("metainfo")        << Metainfo()               << false;
         QTest::newRow("file types")      << "share/mime/packages/" + kId + ".xml" << false;
@@ -163,7 +165,9 @@ private slots:
         QTest::newRow("--version")  << "--version" << "" << 0
                                     << "^velmo \\(Velmo Script Editor\\) " VELMO_VERSION "\\n$";
         QTest::newRow("--help")     << "--help"    << "" << 0
-                                    << "^Usage: velmo .*--version  show the version and exit\\n$";
+                                    << "^Usage: velmo .*--version  show the version and exit\\n.*"
+                                       "Ctrl\\+Shift\\+W  complete a weapon name\\n.*"
+                                       "Ctrl\\+Shift\\+T.*Ctrl\\+Shift\\+A.*problem\\.\\n$";
         QTest::newRow("full disk")  << "--version" << "/dev/full" << 1
                                     << "^velmo: cannot write to standard output: .+\\n$";
         // clang-format on

@@ -81,7 +81,8 @@ private slots:
         }
         const QString id = VELMO_APP_ID;
         for (const QString& file :
-             {QString("./usr/bin/velmo"), "./usr/share/applications/" + id + ".desktop",
+             {QString("./usr/bin/velmo"), QString("./usr/bin/velmo-check"),
+              QString("./usr/bin/velmo-lsp"), "./usr/share/applications/" + id + ".desktop",
               "./usr/share/metainfo/" + id + ".metainfo.xml",
               "./usr/share/mime/packages/" + id + ".xml",
               "./usr/share/icons/hicolor/scalable/apps/" + id + ".svg",

@@ -43,6 +43,9 @@ private slots:
         } else {
             QVERIFY(text);
             QVERIFY(QByteArray::fromStdString(*text).startsWith("Usage: velmo "));
+            // The completion keys, which no menu item owns, are told here.
+            for (const char* key : {"Ctrl+Shift+W", "Ctrl+Shift+T", "Ctrl+Shift+A"})
+                QVERIFY2(QByteArray::fromStdString(*text).contains(key), key);
         }
     }
 };

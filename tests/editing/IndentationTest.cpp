@@ -157,6 +157,71 @@ private slots:
         QCOMPARE(Apply(line, Unindent(line.text, line.column, unindentsLine)), after);
     }
 
+    // A line of a selected block, indented and unindented by one step: what
+    // the line had stays, one step comes or goes.
+    void blockLines_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("indented");     // with spaces
+        QTest::addColumn<QByteArray>("indentedTabs"); // with tabs
+        QTest::addColumn<QByteArray>("unindented");
+        const QByteArray eight(8, ' ');
+        // clang-format off
+        QTest::newRow("a line's own tab stays")  << QByteArray("	spawn")      << eight + "	spawn" << QByteArray("		spawn")   << QByteArray("spawn");
+        QTest::newRow("two tabs")                << QByteArray("		x")        << eight + "		x"   << QByteArray("			x")     << QByteArray("	x");
+        QTest::newRow("blanks")                  << QByteArray("    x")        << eight + "    x"   << QByteArray("	    x")     << QByteArray("x");
+        QTest::newRow("blanks past a tab width") << QByteArray("            x") << eight + "            x" << QByteArray("	            x") << QByteArray("    x");
+        QTest::newRow("blanks ending in a tab")  << QByteArray("  		x")      << eight + "  		x" << QByteArray("	  		x")   << QByteArray("	x");
+        QTest::newRow("no indentation")          << QByteArray("x y")          << eight + "x y"     << QByteArray("	x y")       << QByteArray("x y");
+        QTest::newRow("an empty line stays")     << QByteArray()               << QByteArray()      << QByteArray()              << QByteArray();
+        // clang-format on
+    }
+    void blockLines() {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, indented);
+        QFETCH(QByteArray, indentedTabs);
+        QFETCH(QByteArray, unindented);
+        const auto apply = [&](const LineEdit& edit) {
+            std::string text = line.toStdString();
+            text.replace(edit.from, edit.to - edit.from, edit.insert);
+            return QByteArray::fromStdString(text);
+        };
+        QCOMPARE(apply(IndentLine(line.toStdString(), IndentWith::Spaces)), indented);
+        QCOMPARE(apply(IndentLine(line.toStdString(), IndentWith::Tabs)), indentedTabs);
+        QCOMPARE(apply(UnindentLine(line.toStdString())), unindented);
+    }
+
+    // With tabs on: Tab and the indentation of a new line put tabs up to the
+    // last tab stop, blanks after it.
+    void indentWithTabs_data() {
+        QTest::addColumn<QByteArrayList>("above");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("tab"); // after Tab
+        QTest::addColumn<QByteArray>(
+            "newLine"); // the new line after Enter, `before` after the caret
+        // clang-format off
+        QTest::newRow("to a tab stop")             << QByteArrayList{}          << QByteArray("|x")   << QByteArray("	|x")        << QByteArray("|x");
+        QTest::newRow("below a word above")        << QByteArrayList{"	   abc def"} << QByteArray("|x") << QByteArray("	   |x") << QByteArray("	   |x");
+        QTest::newRow("from inside the first stop") << QByteArrayList{}         << QByteArray("ab|c") << QByteArray("ab	|c")      << QByteArray("|abc");
+        QTest::newRow("two stops above")           << QByteArrayList{"		y"}   << QByteArray("|z")   << QByteArray("		|z")      << QByteArray("		|z");
+        QTest::newRow("blanks above become tabs")  << QByteArrayList{"          y"} << QByteArray("|z") << QByteArray("	  |z")    << QByteArray("	  |z");
+        // clang-format on
+    }
+    void indentWithTabs() {
+        QFETCH(QByteArrayList, above);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, tab);
+        QFETCH(QByteArray, newLine);
+        const Document document{Lines(above)};
+        const CaretLine line = Parse(before);
+        QCOMPARE(Apply(line, SmartTab(document.source(), document.caretLine(), line.text,
+                                      line.column, false, IndentWith::Tabs)),
+                 tab);
+        const CaretLine rest{std::string(line.text), 0};
+        QCOMPARE(Apply(rest, IndentNewLine(document.source(), document.caretLine(), rest.text,
+                                           false, IndentWith::Tabs)),
+                 newLine);
+    }
+
     // Backspace with nothing selected; "-" for an ordinary Backspace.
     void smartBackspace_data() {
         QTest::addColumn<QByteArrayList>("above");

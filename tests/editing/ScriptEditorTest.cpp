@@ -200,6 +200,104 @@ private slots:
         QCOMPARE(e->bytes(), QByteArray());
     }
 
+    // A run of keys of one kind undoes as one step, as typing does: after
+    // `keys` on the loaded `start` (the caret at its end, or at the start
+    // with "<Ctrl+Home>"), the editor holds `after`, and one Undo gives
+    // `start` back. "<Ctrl+A>" selects the whole text.
+    void runsUndoAsOneStep_data() {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QByteArray>("after");
+        const QString backspaces = "<Backspace>";
+        const QString deletes = "<Delete>";
+        // clang-format off
+        for (const bool left : {true, false}) {
+            const char* side = left ? ", left" : ", right";
+            QTest::newRow(QByteArray("backspaces") + side)              << left << QByteArray("abcd")  << QStringList{backspaces, backspaces} << QByteArray("ab");
+            QTest::newRow(QByteArray("backspaces over a blank") + side) << left << QByteArray("ab cd") << QStringList{backspaces, backspaces, backspaces, backspaces} << QByteArray("a");
+            QTest::newRow(QByteArray("deletes") + side)                 << left << QByteArray("abcd")  << QStringList{"<Ctrl+Home>", deletes, deletes} << QByteArray("cd");
+            QTest::newRow(QByteArray("deletes up to a blank") + side)   << left << QByteArray("ab cd") << QStringList{"<Ctrl+Home>", "<Right>", deletes, deletes, deletes} << QByteArray("ad");
+            QTest::newRow(QByteArray("typing over a selection") + side) << left << QByteArray("old text") << QStringList{"<Ctrl+A>", "new"} << QByteArray("new");
+        }
+        // clang-format on
+    }
+    void runsUndoAsOneStep() {
+        QFETCH(bool, left);
+        QFETCH(QByteArray, start);
+        QFETCH(QStringList, keys);
+        QFETCH(QByteArray, after);
+        ScriptEditor* e = editor(left);
+        e->loadFileBytes(start.toStdString());
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+        for (const QString& key : keys) {
+            if (key.startsWith('<') && key.endsWith('>')) {
+                const QKeyCombination combination =
+                    QKeySequence::fromString(key.mid(1, key.size() - 2))[0];
+                QTest::keyClick(e, combination.key(), combination.keyboardModifiers());
+            } else {
+                QTest::keyClicks(e, key);
+            }
+        }
+        QCOMPARE(e->bytes(), after);
+        e->undo();
+        QCOMPARE(e->bytes(), start);
+        // The typing before a run is a step of its own.
+        e->loadFileBytes({});
+        QTest::keyClicks(e, "abcd");
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        e->undo();
+        QCOMPARE(e->bytes(), QByteArray("abcd"));
+        e->undo();
+        QCOMPARE(e->bytes(), QByteArray());
+    }
+
+    // Tab and Shift+Tab on a selected block of a shipped script: each line
+    // gets one step more (a tab, or a tab width of blanks) and keeps what it
+    // had; Shift+Tab gives the block back as it was; each is one undo step.
+    void blockIndentOfAShippedScript_data() {
+        QTest::addColumn<bool>("tabs");
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("with blanks") << false << QByteArray(8, ' ');
+        QTest::newRow("with tabs") << true << QByteArray("\t");
+    }
+    void blockIndentOfAShippedScript() {
+        QFETCH(bool, tabs);
+        QFETCH(QByteArray, step);
+        const QByteArray script = ReadAll(VELMO_FIXTURES "/scripts/village.ai");
+        left_->loadFileBytes(script.toStdString());
+        left_->setIndentWithTabs(tabs);
+        left_->setFocus();
+        // Lines 9 to 16: the player's spawn block.
+        left_->setCaret(8, 0);
+        for (int line = 0; line < 8; ++line)
+            QTest::keyClick(left_, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(left_, Qt::Key_Tab);
+        QByteArrayList lines = script.split('\n');
+        for (int line = 8; line < 16; ++line)
+            lines[line] = step + lines[line];
+        QCOMPARE(left_->bytes(), lines.join('\n'));
+        QCOMPARE(left_->selectedText().count('\n'), 8);
+        QTest::keyClick(left_, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(left_->bytes(), script);
+        QTest::keyClick(left_, Qt::Key_Tab, Qt::ShiftModifier);
+        lines = script.split('\n');
+        for (int line = 8; line < 16; ++line)
+            lines[line] = lines[line].mid(1);
+        QCOMPARE(left_->bytes(), lines.join('\n'));
+        left_->undo();
+        QCOMPARE(left_->bytes(), script);
+        // Enter in the block copies its indentation the chosen way.
+        left_->setCaret(11, 0);
+        QTest::keyClick(left_, Qt::Key_End);
+        QTest::keyClick(left_, Qt::Key_Return);
+        QTest::keyClicks(left_, "x");
+        QCOMPARE(QByteArray(left_->lineText(12).data(), qsizetype(left_->lineText(12).size())),
+                 (tabs ? QByteArray("\t\t") : QByteArray(16, ' ')) + "x");
+    }
+
     void homeAndEnd_data() {
         QTest::addColumn<bool>("left");
         QTest::addColumn<int>("key");

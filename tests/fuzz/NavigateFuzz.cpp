@@ -50,7 +50,8 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
         const velmo::ScriptWord& word = model.words[w];
         FUZZ_CHECK(velmo::WordAtCaret(model, word.offset) == w);
 
-        const velmo::Definition definition = velmo::FindDefinition(pair, model.kind, word.offset);
+        const velmo::Definition definition =
+            velmo::FindDefinition(pair, nullptr, velmo::Dialect::Extended, model.kind, word.offset);
         using Outcome = velmo::Definition::Outcome;
         if (definition.outcome == Outcome::Event || definition.outcome == Outcome::Block) {
             const ScriptModel& target = pair.Of(definition.place.file);
@@ -67,7 +68,8 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
             FUZZ_CHECK(!definition.message.empty());
         }
 
-        const velmo::References references = velmo::FindReferences(pair, model.kind, word.offset);
+        const velmo::References references =
+            velmo::FindReferences(pair, velmo::Dialect::Extended, model.kind, word.offset);
         if (references.name.empty()) {
             FUZZ_CHECK(references.references.empty());
             continue;
@@ -77,10 +79,12 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
             const ScriptModel& in = pair.Of(place.file);
             const std::uint32_t found = WordOf(in, place);
             FUZZ_CHECK(found != kNoWord);
-            if (references.references[i].kind == velmo::Reference::Kind::TriggerEvent) {
+            if (references.references[i].kind == velmo::Reference::Kind::EventHeader) {
                 const velmo::WordRole role = velmo::RoleOf(in, found);
                 FUZZ_CHECK(role.kind == velmo::WordRole::Kind::Header);
-                FUZZ_CHECK(velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.name));
+                FUZZ_CHECK(
+                    velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.block));
+                FUZZ_CHECK(velmo::NamesEqual(in.Text(found + 1), references.name));
             } else {
                 FUZZ_CHECK(velmo::NamesEqual(in.Text(found), references.name));
             }
@@ -112,23 +116,15 @@ void CheckOutline(velmo::PairModels pair, std::string_view query) {
 }
 
 void CheckContext(velmo::PairModels pair, const velmo::EntityIndex* map, std::string_view text) {
-    std::size_t lines = 0;
-    for (std::size_t start = 0; start <= text.size() && lines < 64; ++lines) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        for (std::size_t cut = start; cut <= end;
-             cut += std::max<std::size_t>(1, (end - start) / 4)) {
-            std::set<std::string> seen;
-            for (const std::string& entry :
-                 velmo::ContextEntries(pair, map, text.substr(start, cut - start))) {
-                FUZZ_CHECK(!entry.empty());
-                FUZZ_CHECK(seen.insert(Folded(entry)).second);
-            }
-            if (cut == end)
-                break;
+    // Every 7th offset of the AI script, and its end.
+    for (std::size_t offset = 0; offset <= text.size();
+         offset = offset == text.size() ? offset + 1 : std::min(text.size(), offset + 7)) {
+        std::set<std::string> seen;
+        for (const velmo::ContextEntry& entry : velmo::ContextEntries(
+                 pair, map, velmo::Dialect::Extended, velmo::ScriptKind::Ai, offset)) {
+            FUZZ_CHECK(!entry.text.empty());
+            FUZZ_CHECK(seen.insert(Folded(entry.text)).second);
         }
-        start = end + 1;
     }
 }
 

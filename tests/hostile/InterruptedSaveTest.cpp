@@ -57,6 +57,7 @@ public:
     }
 
     const QByteArray& output() const { return output_; }
+    qint64 processId() const { return process_.processId(); }
     // The last round the driver began to save and the last one it finished.
     int last(const QByteArray& what) const {
         int round = 0;
@@ -110,6 +111,8 @@ private slots:
         int killsInsideASave = 0;
         int mixedPairs = 0;
         int mixedOutsideTheReplacements = 0;
+        QStringList leftovers;
+        int leftoversMade = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
             const int delay = int(saveMs * 6 / 5 * trial / (kTrials - 1));
             Driver driver(ai, round);
@@ -135,18 +138,24 @@ private slots:
             // A kill inside the save may leave temporary files: the old
             // content of a file just replaced, or (where the platform cannot
             // write an unnamed temporary file) a new one not yet renamed.
+            // They stay until the next save, which removes them.
             bool oldAiKept = false;
             const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
             for (const QString& file : files) {
-                if (file == "pair.ai" || file == "pair.script")
+                if (file == "pair.ai" || file == "pair.script" || leftovers.contains(file))
                     continue;
-                QVERIFY2(file.startsWith("pair.ai.") || file.startsWith("pair.script."),
+                QVERIFY2(file.startsWith("pair.ai.velmo-save-") ||
+                             file.startsWith("pair.script.velmo-save-"),
                          qPrintable(file));
                 if (file.startsWith("pair.ai.") &&
                     RoundOf("ai", ReadAll(folder.filePath(file))) == scriptRound)
                     oldAiKept = true;
-                QVERIFY(QFile::remove(folder.filePath(file)));
+                leftovers << file;
+                ++leftoversMade;
             }
+            for (const QString& file : QStringList(leftovers))
+                if (!files.contains(file))
+                    leftovers.removeAll(file);
             if (*aiRound != *scriptRound) {
                 ++mixedPairs;
                 if (!oldAiKept)
@@ -157,9 +166,19 @@ private slots:
             round = *aiRound + 1;
         }
         qInfo("one save took %lld ms; %d of %d kills came inside a save; %d left a mixed pair, "
-              "%d of them not between the two replacements",
-              saveMs, killsInsideASave, kTrials, mixedPairs, mixedOutsideTheReplacements);
+              "%d of them not between the two replacements; %d temporary files were left",
+              saveMs, killsInsideASave, kTrials, mixedPairs, mixedOutsideTheReplacements,
+              leftoversMade);
         QCOMPARE(mixedOutsideTheReplacements, 0);
+
+        // A save that runs to its end has removed what the killed ones left;
+        // what stands beside the pair then is the running writer's own.
+        Driver last(ai, round);
+        QVERIFY(last.waitFor("saved " + QByteArray::number(round) + "\n"));
+        const QString own = QString(".velmo-save-%1-").arg(last.processId());
+        for (const QString& file : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(file == "pair.ai" || file == "pair.script" || file.contains(own),
+                     qPrintable(file));
     }
 };
 

@@ -28,6 +28,18 @@ namespace {
 
 constexpr int kDiskBytes = 256 * 1024;
 
+// What this process holds open below `folder`, deleted files included, as
+// /proc/self/fd shows it.
+QStringList OpenFilesBelow(const QString& folder) {
+    QStringList open;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder + "/"))
+            open << target;
+    }
+    return open;
+}
+
 } // namespace
 
 class SaveFaultsTest : public QObject {
@@ -41,13 +53,13 @@ class SaveFaultsTest : public QObject {
 
     // Mounts a disk of 256 KB of its own at `folder`; only root may. Returns
     // why it could not, or nothing.
-    QString mountSmallDisk(const QString& folder) {
+    QString mountSmallDisk(const QString& folder, int bytes = kDiskBytes) {
         if (geteuid() != 0)
             return "mounting a small disk needs root";
         if (!QDir().mkpath(folder))
             return "cannot make the mount point";
         const QByteArray where = QFile::encodeName(folder);
-        const QByteArray options = "size=" + QByteArray::number(kDiskBytes);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
         if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
             return "cannot mount a small disk here: " +
                    QString::fromLocal8Bit(std::strerror(errno));
@@ -125,6 +137,32 @@ private slots:
         QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"pair.ai", "pair.script"}));
         verifyUnsavedPair(disk + "/pair.ai", left, right);
+    }
+
+    // A failed save holds nothing of the disk: no file of it stays open, so
+    // the space is free again and a smaller text saves, each time.
+    void failedSaveFreesTheDisk() {
+        constexpr int kSmallDisk = 64 * 1024;
+        const QString disk = path("disk");
+        if (const QString why = mountSmallDisk(disk, kSmallDisk); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        openAndEdit(disk, QByteArray(kSmallDisk, 'a'), "s");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Form1->RzButton2Click();
+            QCOMPARE(user_.errors.size(), attempt + 1);
+            QCOMPARE(user_.errors.last(), QString("Stream write error."));
+        }
+        QCOMPARE(OpenFilesBelow(disk), QStringList{});
+        const QByteArray fits(kSmallDisk / 2, 'b');
+        Form1->SynEdit1->selectAll();
+        Form1->SynEdit1->replaceSelectionText(fits);
+        Form1->RzButton2Click();
+        QCOMPARE(user_.errors.size(), 3);
+        QCOMPARE(ReadAll(disk + "/pair.ai"), fits);
+        QCOMPARE(ReadAll(disk + "/pair.script"), QByteArray("s"));
+        QVERIFY(!ScriptModified);
+        QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"pair.ai", "pair.script"}));
     }
 
     // Save as under a new name on a full disk creates no file at all.

@@ -4,6 +4,7 @@
 
 #include "navigate/PairLookup.h"
 #include "core/FileBytes.h"
+#include "language/Vocabulary.h"
 #include "navigate/ContextEntries.h"
 #include "navigate/Outline.h"
 #include "scan/EntityIndex.h"
@@ -77,7 +78,7 @@ private slots:
         QTest::newRow("caret right after the word")  << "ai" << 25 << QByteArray("PLAYER ") << "ai 9" << "";
         QTest::newRow("block name: nothing")         << "ai" << 15 << QByteArray("officer1") << "none" << "";
         QTest::newRow("event header: nothing")       << "ai" << 22 << QByteArray("marchloop1") << "none" << "";
-        QTest::newRow("alertentity: nothing")        << "ai" << 31 << QByteArray("officer1") << "none" << "";
+        QTest::newRow("alertentity of a block")      << "ai" << 31 << QByteArray("officer1") << "ai 15" << "";
         QTest::newRow("attribute: nothing")          << "ai" << 19 << QByteArray("aim_skill") << "none" << "";
         QTest::newRow("comment: nothing")            << "ai" << 1 << QByteArray("Triggers") << "none" << "";
         QTest::newRow("blank: nothing")              << "ai" << 8 << QByteArray("") << "none" << "";
@@ -96,8 +97,9 @@ private slots:
         if (word.isEmpty())
             offset = offsetOf(file, line, "");
         QVERIFY(offset != std::size_t(-1));
-        const velmo::Definition definition = velmo::FindDefinition(
-            pair(), file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
+        const velmo::Definition definition =
+            velmo::FindDefinition(pair(), nullptr, velmo::Dialect::Extended,
+                                  file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
         using Outcome = velmo::Definition::Outcome;
         QString brief;
         if (definition.outcome == Outcome::None)
@@ -124,22 +126,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("references");
         // clang-format off
-        QTest::newRow("a block: triggers, its events, alertentity, both files")
+        QTest::newRow("a block: its header and what names it, both files")
             << "ai" << 15 << QByteArray("officer1") << "officer1"
-            << QStringList{"ai 6", "ai 22", "ai 24", "ai 28", "ai 30", "ai 31", "level 6"};
+            << QStringList{"ai 6", "ai 15", "ai 24", "ai 30", "ai 31", "level 6"};
         QTest::newRow("a block of the level script, named in another case")
             << "level" << 2 << QByteArray("gate_guard") << "gate_guard"
-            << QStringList{"ai 11", "level 4", "level 14"};
+            << QStringList{"ai 11", "level 2", "level 14"};
         QTest::newRow("the name of a trigger")
-            << "ai" << 25 << QByteArray("PLAYER") << "PLAYER" << QStringList{"ai 9", "ai 25", "level 8"};
+            << "ai" << 25 << QByteArray("PLAYER") << "PLAYER" << QStringList{"ai 2", "ai 25", "level 8"};
         QTest::newRow("the name of an alertentity")
             << "level" << 9 << QByteArray("gate_door") << "gate_door" << QStringList{"level 9"};
         QTest::newRow("a name without a block")
             << "level" << 7 << QByteArray("nobody") << "nobody" << QStringList{"level 7"};
-        QTest::newRow("an event header: no name")
-            << "ai" << 22 << QByteArray("marchloop1") << "" << QStringList{};
-        QTest::newRow("the event of a trigger: no name")
-            << "ai" << 6 << QByteArray("marchloop1") << "" << QStringList{};
+        QTest::newRow("an event: its header and the triggers that fire it")
+            << "ai" << 22 << QByteArray("marchloop1") << "marchloop1" << QStringList{"ai 6", "ai 22", "ai 30"};
+        QTest::newRow("the event of a trigger")
+            << "ai" << 6 << QByteArray("marchloop1") << "marchloop1" << QStringList{"ai 6", "ai 22", "ai 30"};
+        QTest::newRow("an event named in another case")
+            << "ai" << 24 << QByteArray("marchloop2") << "marchloop2" << QStringList{"ai 24", "ai 28"};
         QTest::newRow("the word trigger: no name")
             << "ai" << 6 << QByteArray("trigger") << "" << QStringList{};
         // clang-format on
@@ -152,8 +156,9 @@ private slots:
         QFETCH(QStringList, references);
         const std::size_t offset = offsetOf(file, line, word, 2);
         QVERIFY(offset != std::size_t(-1));
-        const velmo::References found = velmo::FindReferences(
-            pair(), file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
+        const velmo::References found =
+            velmo::FindReferences(pair(), velmo::Dialect::Extended,
+                                  file == "ai" ? ScriptKind::Ai : ScriptKind::Level, offset);
         QCOMPARE(FromBytes(found.name), name);
         QStringList briefs;
         for (const velmo::Reference& reference : found.references)
@@ -161,21 +166,50 @@ private slots:
         QCOMPARE(briefs, references);
     }
 
+    // Every action that names a block is a reference to it, whatever the
+    // action; a name of the map leads to where the map has it.
+    void namesOfEveryAction() {
+        const std::string ai = "guard\n{\n\tspawn\n\t{\n\t}\n}\n"
+                               "player\n{\n\tspawn\n\t{\n\t\tfireattarget guard\n"
+                               "\t\tgotocast guard\n\t\tgotomarker post_1\n\t}\n}\n";
+        const velmo::ScriptModel model = velmo::ReadScript(ai, ScriptKind::Ai);
+        const velmo::ScriptModel level = velmo::ReadScript("", ScriptKind::Level);
+        const velmo::References found = velmo::FindReferences(
+            {model, level}, velmo::Dialect::Extended, ScriptKind::Ai, ai.find("guard") + 1);
+        QStringList briefs;
+        for (const velmo::Reference& reference : found.references)
+            briefs << Brief(reference.place);
+        QCOMPARE(briefs, (QStringList{"ai 1", "ai 11", "ai 12"}));
+
+        const velmo::EntityIndex map =
+            velmo::EntityIndex::Build("{\n\"classname\" \"worldspawn\"\n}\n"
+                                      "{\n\"classname\" \"ai_marker\"\n\"targetname\" \"post_1\"\n"
+                                      "\"origin\" \"16 -32 8\"\n}\n");
+        const velmo::Definition marker = velmo::FindDefinition(
+            {model, level}, &map, velmo::Dialect::Extended, ScriptKind::Ai, ai.find("post_1") + 2);
+        QCOMPARE(marker.outcome, velmo::Definition::Outcome::MapEntity);
+        QCOMPARE(marker.entity, std::size_t(1));
+        QCOMPARE(FromBytes(marker.message),
+                 QString("The map has 'post_1': ai_marker at (16 -32 8), line 4 of the map"));
+    }
+
     void referencePlaces() {
-        // Actions are found at their NAME word, events at their header.
-        const std::vector<velmo::Reference> found = velmo::ReferencesTo(pair(), "GATE_GUARD");
+        // Arguments are found at their word, the block at its name.
+        const std::vector<velmo::Reference> found =
+            velmo::ReferencesTo(pair(), velmo::Dialect::Extended, "GATE_GUARD");
         QCOMPARE(int(found.size()), 3);
-        QCOMPARE(found[0].kind, velmo::Reference::Kind::Trigger);
+        QCOMPARE(found[0].kind, velmo::Reference::Kind::Argument);
         QCOMPARE(
             QByteArray::fromStdString(aiText_.substr(found[0].place.offset, found[0].place.length)),
             QByteArray("Gate_Guard"));
-        QCOMPARE(found[1].kind, velmo::Reference::Kind::TriggerEvent);
+        QCOMPARE(found[1].kind, velmo::Reference::Kind::BlockName);
         QCOMPARE(QByteArray::fromStdString(
                      levelText_.substr(found[1].place.offset, found[1].place.length)),
-                 QByteArray("trigger"));
-        QCOMPARE(found[1].place.column, 2u);
-        QCOMPARE(FromBytes(velmo::LineAround(levelText_, found[1].place.offset)),
-                 QString("\ttrigger wake"));
+                 QByteArray("gate_guard"));
+        QCOMPARE(found[1].place.column, 1u);
+        QCOMPARE(found[2].kind, velmo::Reference::Kind::Argument);
+        QCOMPARE(FromBytes(velmo::LineAround(levelText_, found[2].place.offset)),
+                 QString("\t\ttrigger gate_guard"));
     }
 
     void lineAround_data() {
@@ -253,6 +287,8 @@ private slots:
         QCOMPARE(rows, shown);
     }
 
+    // The line is typed as the first line of the player's spawn event, up
+    // to the caret.
     void contextEntries_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("withMap");
@@ -266,15 +302,20 @@ private slots:
             << QStringList{"marchloop1", "MarchLoop2"};
         QTest::newRow("trigger NAME in another case") << QByteArray("trigger GATE_guard ") << true
             << QStringList{"wake"};
+        QTest::newRow("a quoted NAME")               << QByteArray("trigger \"officer1\" ") << false
+            << QStringList{"marchloop1", "MarchLoop2"};
         QTest::newRow("trigger NAME without a block") << QByteArray("\ttrigger nobody ") << true << QStringList{};
         QTest::newRow("alertentity without a map")   << QByteArray("\t\talertentity ") << false << QStringList{};
         QTest::newRow("alertentity: targets and AIs") << QByteArray("\t\talertentity ") << true
-            << QStringList{"gate_door", "kessler_t", "officer1", "Kessler"};
-        QTest::newRow("another action")              << QByteArray("\t\twait ") << true << QStringList{};
-        QTest::newRow("not the line's first word")   << QByteArray("\twait 5 trigger ") << true << QStringList{};
-        QTest::newRow("three words")                 << QByteArray("trigger officer1 marchloop1 ") << true << QStringList{};
+            << QStringList{"gate_door", "post_1", "kessler_t", "officer1", "Kessler"};
+        QTest::newRow("a marker")                    << QByteArray("\t\tgotomarker ") << true
+            << QStringList{"post_1"};
+        QTest::newRow("a keyword")                   << QByteArray("\t\tgodmode ") << true
+            << QStringList{"on", "off"};
+        QTest::newRow("a duration's word")           << QByteArray("\t\twait ") << true << QStringList{"forever"};
+        QTest::newRow("a number")                    << QByteArray("\twait 5 ") << true << QStringList{};
+        QTest::newRow("past the last argument")      << QByteArray("trigger officer1 marchloop1 ") << true << QStringList{};
         QTest::newRow("in a comment")                << QByteArray("\t// trigger ") << true << QStringList{};
-        QTest::newRow("an empty line")               << QByteArray("") << true << QStringList{};
         // clang-format on
     }
     void contextEntries() {
@@ -286,13 +327,33 @@ private slots:
             "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"officer1\"\n}\n"
             "{\n\"classname\" \"script_mover\"\n\"scriptname\" \"truck\"\n}\n"
             "{\n\"classname\" \"func_door\"\n\"targetname\" \"gate_door\"\n}\n"
+            "{\n\"classname\" \"ai_marker\"\n\"targetname\" \"post_1\"\n}\n"
             "{\n\"classname\" \"ai_soldier\"\n\"ainame\" \"Kessler\"\n\"targetname\" "
             "\"kessler_t\"\n}\n");
+        std::string ai = aiText_;
+        const std::size_t at = ai.find("\t\ttrigger officer1 marchloop1");
+        ai.insert(at, line.toStdString() + "\n");
+        const velmo::ScriptModel model = velmo::ReadScript(ai, ScriptKind::Ai);
         QStringList found;
-        for (const std::string& entry :
-             velmo::ContextEntries(pair(), withMap ? &map : nullptr, line.toStdString()))
-            found << FromBytes(entry);
+        for (const velmo::ContextEntry& entry : velmo::ContextEntries(
+                 {model, level_}, withMap ? &map : nullptr, velmo::Dialect::Extended,
+                 ScriptKind::Ai, at + std::size_t(line.size())))
+            found << FromBytes(entry.text);
         QCOMPARE(found, entries);
+    }
+
+    // Where an action goes, the dialect's actions with their summaries; where
+    // an event goes, its events.
+    void contextEntriesOfTheLanguage() {
+        const std::size_t action = aiText_.find("\t\ttrigger officer1 marchloop1") + 2;
+        const std::vector<velmo::ContextEntry> actions = velmo::ContextEntries(
+            pair(), nullptr, velmo::Dialect::Original, ScriptKind::Ai, action);
+        QCOMPARE(actions.size(), velmo::Actions(ScriptKind::Ai, velmo::Dialect::Original).size());
+        QVERIFY(!actions.front().detail.empty());
+        const std::size_t event = aiText_.find("\tspawn") + 1;
+        const std::vector<velmo::ContextEntry> events =
+            velmo::ContextEntries(pair(), nullptr, velmo::Dialect::Extended, ScriptKind::Ai, event);
+        QCOMPARE(events.size(), velmo::Events(ScriptKind::Ai, velmo::Dialect::Extended).size());
     }
 };
 

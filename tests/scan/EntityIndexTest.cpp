@@ -44,6 +44,25 @@ QStringList Entities(const EntityIndex& index) {
     return entities;
 }
 
+// Each entity as "line|origin|key=value;key=value", its origin "-" when it
+// has none.
+QStringList Described(const EntityIndex& index) {
+    QStringList entities;
+    for (std::size_t e = 0; e < index.size(); ++e) {
+        QString origin = QStringLiteral("-");
+        if (const std::optional<EntityIndex::Point> point = index.Origin(e))
+            origin = QStringLiteral("%1 %2 %3")
+                         .arg(point->x, 0, 'g', 17)
+                         .arg(point->y, 0, 'g', 17)
+                         .arg(point->z, 0, 'g', 17);
+        QStringList pairs;
+        for (const EntityIndex::KeyValue& pair : index.Pairs(e))
+            pairs << QString::fromLatin1(Bytes(pair.key) + '=' + Bytes(pair.value));
+        entities << QString::number(index.Line(e)) + '|' + origin + '|' + pairs.join(';');
+    }
+    return entities;
+}
+
 } // namespace
 
 class EntityIndexTest : public QObject {
@@ -108,6 +127,46 @@ private slots:
         }
     }
 
+    void pairsOriginsAndLines_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<QStringList>("entities");
+
+        // clang-format off
+        QTest::newRow("every key in file order, the origin read")
+            << Map({"// entity 0", "{", "\"classname\" \"info_notnull\"", "\"origin\" \"-64 128.5 16\"",
+                    "\"angle\" \"90\"", "}"})
+            << QStringList{"2|-64 128.5 16|classname=info_notnull;origin=-64 128.5 16;angle=90"};
+        QTest::newRow("brush entities have no origin; lines count through brushes and patches")
+            << Map({"{", "\"classname\" \"worldspawn\"", "{", "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0", "}",
+                    "{", "patchDef2", "{", "t", "( 3 3 0 0 0 )", "(", ")", "}", "}", "}", "{",
+                    "\"_color\" \"\"", "\"ORIGIN\" \"1 2 3\"", "}"})
+            << QStringList{"1|-|classname=worldspawn", "16|1 2 3|_color=;ORIGIN=1 2 3"};
+        QTest::newRow("origins that do not read as three numbers")
+            << Map({"{", "\"origin\" \"12 x 3\"", "}", "{", "\"origin\" \"1e999 0 0\"", "}", "{",
+                    "\"origin\" \"nan 0 0\"", "}", "{", "\"origin\" \"1 2\"", "}"})
+            << QStringList{"1|-|origin=12 x 3", "4|-|origin=1e999 0 0", "7|-|origin=nan 0 0",
+                           "10|-|origin=1 2"};
+        QTest::newRow("an origin with a plus, tabs and text after; the first of two")
+            << Map({"{", "\"origin\" \"+8\t-8 .5 and more\"", "\"origin\" \"0 0 0\"", "}"})
+            << QStringList{"1|8 -8 0.5|origin=+8\t-8 .5 and more;origin=0 0 0"};
+        QTest::newRow("CR-only line ends")
+            << Map({"{", "\"a\" \"1\"", "}", "", "{", "\"b\" \"2\"", "}"}, "\r")
+            << QStringList{"1|-|a=1", "5|-|b=2"};
+        QTest::newRow("CR LF line ends")
+            << Map({"", "{", "\"a\" \"1\"", "}", "{", "}"}, "\r\n")
+            << QStringList{"2|-|a=1", "5|-|"};
+        // clang-format on
+    }
+
+    void pairsOriginsAndLines() {
+        QFETCH(QByteArray, map);
+        QFETCH(QStringList, entities);
+        QCOMPARE(Described(Build(map)), entities);
+        const std::string_view bytes(map.constData(), std::size_t(map.size()));
+        for (std::size_t partBytes = 1; partBytes <= bytes.size(); ++partBytes)
+            QCOMPARE(Described(BuildInParts(bytes, partBytes)), entities);
+    }
+
     void lookups() {
         const QByteArray map = Map({"{", "\"classname\" \"worldspawn\"", "}", "{",
                                     "\"ainame\" \"Guard\"", "\"targetname\" \"gate\"", "}", "{",
@@ -123,6 +182,11 @@ private slots:
         QCOMPARE(index.Find(Key::Ainame, "nobody"), std::vector<std::size_t>{});
         QCOMPARE(map.at(qsizetype(index.Offset(1))), '{');
         QCOMPARE(map.indexOf("\"ainame\" \"Guard\""), qsizetype(index.Offset(1)) + 2);
+        QCOMPARE(index.Value(1, "TargetName"), "gate");
+        QCOMPARE(index.Value(2, "ainame"), "guard");
+        QCOMPARE(index.Value(2, "targetname"), "");
+        QVERIFY(index.HasKey(0, "CLASSNAME"));
+        QVERIFY(!index.HasKey(0, "origin"));
 
         index.clear();
         QVERIFY(index.empty());
@@ -152,6 +216,22 @@ private slots:
             }
         }
         QCOMPARE(index.size(), classnames);
+        // Each entity's line starts at its offset; the origins read back.
+        std::vector<std::size_t> lineStarts{0};
+        for (std::size_t at = 0; (at = map.find('\n', at)) != std::string::npos; ++at)
+            lineStarts.push_back(at + 1);
+        std::size_t origins = 0;
+        for (std::size_t e = 0; e < index.size(); ++e) {
+            QCOMPARE(lineStarts[index.Line(e) - 1], index.Offset(e));
+            const std::string_view written = index.Value(e, "origin");
+            QCOMPARE(index.Origin(e).has_value(), !written.empty());
+            if (const auto origin = index.Origin(e)) {
+                QCOMPARE(QStringLiteral("%1 %2 %3").arg(origin->x).arg(origin->y).arg(origin->z),
+                         QString::fromLatin1(Bytes(written)));
+                ++origins;
+            }
+        }
+        QVERIFY(origins > 100);
         QVERIFY(names > 100);
         QVERIFY(!index.Has(Key::Ainame, "door_1"));
     }
@@ -168,6 +248,7 @@ private slots:
         const EntityIndex index = result.get();
         QVERIFY(whole.size() > 1000);
         QCOMPARE(Entities(index), Entities(whole));
+        QCOMPARE(Described(index), Described(whole));
         for (std::size_t e = 0; e < whole.size(); ++e)
             QCOMPARE(index.Offset(e), whole.Offset(e));
         QCOMPARE(index.Find(Key::Classname, "AI_SOLDIER"),

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 namespace velmo::test {
 
 // The file's bytes, or "<missing>" when it cannot be read.
@@ -14,6 +17,14 @@ inline QByteArray ReadAll(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return "<missing>";
     return file.readAll();
+}
+
+// Removes everything below `folder` and the folder itself, by the bytes of
+// the names: the library's own removal skips names that are no UTF-8.
+inline void RemoveTree(const QString& folder) {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()),
+                                error);
 }
 
 inline bool WriteAll(const QString& path, const QByteArray& bytes) {

@@ -39,11 +39,16 @@ inline void AnswerConfirmation(QStringList buttons) {
             return;
         }
         const QString caption = buttons.takeFirst();
-        if (caption == "Escape")
+        if (caption == "Escape") {
             QTest::keyClick(Form2, Qt::Key_Escape);
-        else
+        } else if (caption.startsWith("Alt+")) {
+            // A button's access letter, from the keyboard.
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == Form2 ? focus : Form2,
+                            caption.back().toLower().toLatin1(), Qt::AltModifier);
+        } else
             for (QPushButton* b : Form2->findChildren<QPushButton*>())
-                if (b->text() == caption)
+                if (QString(b->text()).remove('&') == caption)
                     b->click();
     });
     timer->start();

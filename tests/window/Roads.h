@@ -16,10 +16,10 @@
 #include "app/Unit2.h"
 #include "editing/ScriptEditor.h"
 
+#include "app/PathDialog.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -171,13 +171,13 @@ inline Road LoadingDialog(User& user, const QString& folder) {
 
 inline Road OpenScriptDialog() {
     SetFileDialogSeam({});
-    return Road{[] { QVERIFY(Click(Form1->RzButton1)); }, VisibleWindowOf<QFileDialog>,
+    return Road{[] { QVERIFY(Click(Form1->RzButton1)); }, VisibleWindowOf<velmo::PathDialog>,
                 CloseDialog};
 }
 
 inline Road SaveScriptDialog() {
     SetFileDialogSeam({});
-    return Road{[] { QVERIFY(Click(Form1->RzButton2)); }, VisibleWindowOf<QFileDialog>,
+    return Road{[] { QVERIFY(Click(Form1->RzButton2)); }, VisibleWindowOf<velmo::PathDialog>,
                 CloseDialog};
 }
 
@@ -189,7 +189,7 @@ inline Road ConfirmationSaveDialog() {
                     WhenOnScreenClick(Form2, Form2->RzButton1);
                     QVERIFY(Click(Form1->RzButton3));
                 },
-                VisibleWindowOf<QFileDialog>,
+                VisibleWindowOf<velmo::PathDialog>,
                 [](QWidget* dialog) {
                     CloseDialog(dialog);
                     QTimer::singleShot(0, Form2, [] { Form2->RzButton3->click(); });
@@ -198,7 +198,8 @@ inline Road ConfirmationSaveDialog() {
 
 inline Road OpenMapDialog() {
     SetFileDialogSeam({});
-    return Road{[] { QVERIFY(Click(Form1->Button1)); }, VisibleWindowOf<QFileDialog>, CloseDialog};
+    return Road{[] { QVERIFY(Click(Form1->Button1)); }, VisibleWindowOf<velmo::PathDialog>,
+                CloseDialog};
 }
 
 inline Road WizardMapDialog() {
@@ -210,7 +211,7 @@ inline Road WizardMapDialog() {
                     QTRY_VERIFY(Form3->Button1->isVisible());
                     QVERIFY(Click(Form3->Button1));
                 },
-                VisibleWindowOf<QFileDialog>, CloseDialog};
+                VisibleWindowOf<velmo::PathDialog>, CloseDialog};
 }
 
 // The error box of Open Map on a map that does not exist.

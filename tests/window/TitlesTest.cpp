@@ -12,7 +12,6 @@
 #include "tests/window/Display.h"
 #include "tests/window/Roads.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>

@@ -68,7 +68,6 @@ private slots:
         auto map = std::make_shared<PairMap>();
         map->path = "village.map";
         map->entities = EntityIndex::Build(mapBytes);
-        map->names = MapNames(map->entities);
 
         Workspace workspace;
         std::string texts[2] = {aiStart, levelStart};
@@ -210,16 +209,16 @@ private slots:
         using namespace NameSpace;
         for (const auto& [space, name] :
              {std::pair{AiMarker, "convoy_stop_a"}, std::pair{TargetName, "hard_gate"}}) {
-            QVERIFY(map->names.Knows(Dialect::Extended, space, name));
-            QVERIFY(!map->names.Knows(Dialect::Original, space, name));
+            QVERIFY(map->Names().Knows(Dialect::Extended, space, name));
+            QVERIFY(!map->Names().Knows(Dialect::Original, space, name));
         }
-        QVERIFY(map->names.Knows(Dialect::Extended, AiMarker, "convoy_stop", true));
-        QVERIFY(map->names.Knows(Dialect::Original, AiName, "officer_k"));
-        QVERIFY(!map->names.Knows(Dialect::Original, AiName, "Officer_K"));
-        QCOMPARE(map->names.AiNameInOtherCase(Dialect::Original, "Officer_K"), "officer_k");
+        QVERIFY(map->Names().Knows(Dialect::Extended, AiMarker, "convoy_stop", true));
+        QVERIFY(map->Names().Knows(Dialect::Original, AiName, "officer_k"));
+        QVERIFY(!map->Names().Knows(Dialect::Original, AiName, "Officer_K"));
+        QCOMPARE(map->Names().AiNameInOtherCase(Dialect::Original, "Officer_K"), "officer_k");
         // An info_null removes itself at spawn.
-        QVERIFY(!map->names.Knows(Dialect::Original, TargetName, "convoy_path3"));
-        QVERIFY(map->names.Knows(Dialect::Original, TargetName, "convoy_path2"));
+        QVERIFY(!map->Names().Knows(Dialect::Original, TargetName, "convoy_path3"));
+        QVERIFY(map->Names().Knows(Dialect::Original, TargetName, "convoy_path2"));
     }
 
     void theMapTheRuleGives() {

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "geometry/MapScene.h"
+#include "geometry/SvgWriter.h"
+#include "geometry/ViewLogic.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QCheckBox;
+class QSpinBox;
+class QToolButton;
+
+namespace velmo {
+
+class EntityIndex;
+
+// The map seen from above (or from the front or side): the outlines of its
+// brushes and patches over a grid, a mark for each entity with a place,
+// labels once zoomed in. Drag or the arrow keys pan, the wheel and + and -
+// zoom at the mouse, Home fits the map, 1, 2 and 3 (or V in turn) show it
+// from above, the front and the side. The geometry is read on other
+// threads; the marks come at once.
+class MapView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MapView(QWidget* parent = nullptr);
+    ~MapView() override;
+
+    // The map: its bytes, which `owner` keeps, and its entity index, which
+    // is read now. The geometry is read once the view is shown.
+    void setMap(std::shared_ptr<const void> owner, std::string_view bytes,
+                const EntityIndex& index);
+    void clearMap();
+    bool hasMap() const { return scene_ != nullptr; }
+    // Whether the geometry of the map given last is there.
+    bool geometryReady() const;
+    const MapScene* scene() const { return scene_.get(); }
+    // "12 brushes could not be drawn" and the like; empty when all were.
+    QString skippedText() const;
+
+    const ViewTransform& transform() const { return transform_; }
+    void setTransform(const ViewTransform& transform);
+    const ViewOptions& options() const { return options_; }
+    void setOptions(const ViewOptions& options);
+    void setProjection(Projection projection);
+    // Shows the whole map.
+    void fit();
+
+    // What the frame shows now.
+    const Drawing& drawing();
+    // The frame as an image, and as SVG; writes either by the file's
+    // suffix (".svg", else PNG). Returns an error text, empty on success.
+    QImage renderImage();
+    std::string svg();
+    QString exportTo(const QString& path);
+    // How long the last frame took to paint, in milliseconds.
+    double lastPaintMs() const { return lastPaintMs_; }
+    // How many frames have been painted, and how many of them with the
+    // geometry.
+    std::uint64_t paintedFrames() const { return frames_; }
+    std::uint64_t geometryFrames() const { return geometryFrames_; }
+    // The entity whose mark is at the widget's point, or -1.
+    int entityAt(QPoint point);
+    // Where entity `entity`'s mark is drawn now; nothing when it has none.
+    std::optional<QPointF> markPosition(std::size_t entity) const;
+
+public slots:
+    // Lights the entity's mark and brings it into view.
+    void lightEntity(std::size_t entity);
+    void clearLight();
+    // Numbered arrows from the character to each marker in turn; a marker
+    // the map lacks as a broken arrow.
+    void showRoute(const velmo::Route& route);
+    void clearRoute();
+    // The checker's problems, as rings on their entities' marks.
+    void setProblems(const std::vector<velmo::EntityProblem>& problems);
+
+signals:
+    void markClicked(std::size_t entity);
+    // The entity under the mouse, or -1.
+    void markHovered(int entity);
+    void geometryRead();
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void startGeometry();
+    void geometryArrived(unsigned token, std::shared_ptr<const MapGeometry> geometry);
+    void changed(); // the transform or options changed: a new frame
+    void paintOverlays(QPainter& painter);
+    // Paints the picture of this frame on another thread.
+    void startPicture();
+    void pictureArrived(unsigned serial, const QImage& image, const ViewTransform& view);
+    QPointF Screen(const Mark& mark) const;
+    void zoomBy(double factor, QPointF at);
+
+    std::shared_ptr<MapScene> scene_;
+    std::shared_ptr<const void> owner_;
+    std::string_view bytes_;
+    bool geometryWanted_ = false;
+    unsigned token_ = 0;
+    std::vector<std::pair<unsigned, std::thread>> readers_; // by the token they read for
+    ViewTransform transform_;
+    ViewOptions options_;
+    Overlays overlays_;
+    bool fitted_ = false;
+    bool autoFit_ = true; // fits the map at every resize until the user moves it
+    Drawing drawing_;
+    bool drawingValid_ = false;
+    // Frames of more shapes than this (a mark counts as eight) are painted on
+    // another thread.
+    static constexpr std::size_t kThreadedShapes = 30000;
+    QImage base_; // the picture of this frame, once painted
+    bool baseValid_ = false;
+    unsigned serial_ = 0; // counts the frames' changes
+    // The last picture painted, which stands in while the next one is.
+    struct Shown {
+        QImage image;
+        ViewTransform transform;
+        unsigned token = 0;
+    };
+    Shown shown_;
+    bool painting_ = false;
+    std::vector<std::thread> painters_;
+    double lastPaintMs_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t geometryFrames_ = 0;
+    QPoint pressAt_;
+    QPointF lastDrag_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    int hovered_ = -1;
+};
+
+// The map view with its bar (the projection, the height slice, what could
+// not be drawn) and its side list: names the pair uses that the map lacks,
+// and the map's entities of the script kinds that no script names.
+class MapPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MapPane(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(560, 480); }
+
+    MapView* view() const { return view_; }
+    QListWidget* missingList() const { return missing_; }
+    QListWidget* unnamedList() const { return unnamed_; }
+    QCheckBox* sliceBox() const { return slice_; }
+    QSpinBox* sliceLow() const { return low_; }
+    QSpinBox* sliceHigh() const { return high_; }
+    QLabel* statusLabel() const { return status_; }
+
+    // Fills the side list: each missing name a row; each entity a row that
+    // brings its mark into view.
+    void setSideLists(const std::vector<std::string>& missingNames,
+                      const std::vector<std::size_t>& unnamedEntities);
+
+signals:
+    // A row of the missing names was chosen.
+    void missingNameActivated(const QByteArray& name);
+    // A row of the unnamed entities was chosen (its mark is lit).
+    void entityActivated(std::size_t entity);
+
+private:
+    void updateStatus();
+    void sliceChanged();
+
+    MapView* view_ = nullptr;
+    QToolButton* projections_[kProjectionCount] = {};
+    QCheckBox* slice_ = nullptr;
+    QSpinBox* low_ = nullptr;
+    QSpinBox* high_ = nullptr;
+    QLabel* status_ = nullptr;
+    QListWidget* missing_ = nullptr;
+    QListWidget* unnamed_ = nullptr;
+};
+
+} // namespace velmo
