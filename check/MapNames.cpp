@@ -1,5 +1,6 @@
 #include "check/MapNames.h"
 
+#include "language/Arguments.h"
 #include "language/Limits.h"
 #include "language/Vocabulary.h"
 #include "scan/EntityIndex.h"
@@ -23,8 +24,10 @@ bool StartsWith(std::string_view name, std::string_view prefix, bool exact) {
 
 } // namespace
 
-bool NotInSinglePlayer(const EntityIndex& /*index*/, std::size_t /*entity*/) {
-    return false;
+bool NotInSinglePlayer(const EntityIndex& index, std::size_t entity) {
+    // The game reads the key as a number: any but 0 keeps the entity out.
+    const std::string_view value = index.Value(entity, kNotSingleKey);
+    return !value.empty() && GameInteger(value) != 0;
 }
 
 MapNames::MapNames(const EntityIndex& map, std::span<const EntityIndex> companions) {

@@ -96,9 +96,8 @@ private:
     std::size_t entities_[2] = {0, 0};
 };
 
-// Whether the map's entity `entity` has `notsingle` set, so that single
-// player never spawns it. The entity index keeps only its four name keys
-// today: until it keeps every key, no entity counts as one.
+// Whether the map's entity `entity` has `notsingle` set (to a number other
+// than 0), so that single player never spawns it.
 bool NotInSinglePlayer(const EntityIndex& index, std::size_t entity);
 
 } // namespace velmo

@@ -61,6 +61,16 @@ const QByteArray kMap = Lines({
     "\"classname\" \"info_train_spline_main\"", //
     "\"targetname\" \"spline1\"",               //
     "}",                                        //
+    "{",                                        //
+    "\"classname\" \"func_door\"",              //
+    "\"targetname\" \"mp_door\"",               //
+    "\"notsingle\" \"1\"",                      //
+    "}",                                        //
+    "{",                                        //
+    "\"classname\" \"func_door\"",              //
+    "\"targetname\" \"sp_door\"",               //
+    "\"notsingle\" \"0\"",                      //
+    "}",                                        //
 });
 
 // A block of one `spawn` event holding `actions`, the first on line 5.
@@ -252,6 +262,9 @@ private slots:
         QTest::newRow("entities removed at spawn are not found")
             << "original" << Spawn("guard", {"alertentity nullspot", "alertentity corner2"}) << none << true
             << QStringList{"ai 5 error unknown-name"} << QByteArray("'nullspot'");
+        QTest::newRow("entities single player never spawns are not found")
+            << "original" << Spawn("guard", {"alertentity mp_door", "alertentity sp_door"}) << none << true
+            << QStringList{"ai 5 error unknown-name"} << QByteArray("'mp_door'");
         QTest::newRow("the extended game removes more of them")
             << "extended" << none << Spawn("lift", {"alertentity corner2", "followspline 0 spline1 100"}) << true
             << QStringList{"level 5 warning unknown-targetname"} << QByteArray("'corner2'");
