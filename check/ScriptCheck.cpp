@@ -105,7 +105,10 @@ std::string GameMessage(std::string_view message, std::string_view argument, con
         if (c == '%' && at + 1 < message.size()) {
             const char what = message[at + 1];
             if (what == 's') {
-                text += argument;
+                // As Quote shows it, without the quotes around it: a control
+                // byte as \xNN, so that the message stays on one line.
+                const std::string shown = Quote(argument);
+                text += std::string_view(shown).substr(1, shown.size() - 2);
                 ++at;
                 continue;
             }

@@ -126,6 +126,9 @@ class ActionCheckTest : public QObject {
         if (Reports(problems) != reports)
             qInfo().noquote() << described;
         QCOMPARE(Reports(problems), reports);
+        for (const velmo::ScriptProblem& problem : problems)
+            QVERIFY2(problem.message.find_first_of("\r\n") == std::string::npos,
+                     problem.message.c_str());
         if (!mentions.isEmpty())
             QVERIFY2(
                 velmo::test::Bytes(velmo::DescribeProblem(problems.front())).contains(mentions),
@@ -280,6 +283,9 @@ private slots:
         QTest::newRow("an AI script's trigger of an unknown name does nothing")
             << "auto" << Spawn("guard", {"trigger nobody go"}) << none << true
             << QStringList{"ai 5 warning unknown-name"} << QByteArray(", so the line does nothing");
+        QTest::newRow("a name over two lines, in the game's message on one")
+            << "original" << Spawn("guard", {"alertentity \"big\ngate\""}) << none << true
+            << QStringList{"ai 5 error unknown-name"} << QByteArray("cannot find targetname \"big\\x0agate\"");
         QTest::newRow("mount: the whole argument text is the name")
             << "auto" << Spawn("guard", {"mount gate", "mount gate now"}) << none << true
             << QStringList{"ai 6 error unknown-targetname"} << QByteArray("'gate now'");
