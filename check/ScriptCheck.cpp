@@ -554,6 +554,25 @@ private:
                    {}, std::move(names));
     }
 
+    // The dialect's action or event names nearest to `word`. A file being
+    // typed holds the same unknown words check after check: each thread
+    // keeps what it found for them.
+    Suggestions NearestVocabulary(std::string_view word, bool action) const {
+        thread_local std::unordered_map<std::string, Suggestions> found;
+        std::string key(word);
+        key += char('0' + (action ? 2 : 0) + (dialect_ == Dialect::Extended ? 1 : 0));
+        key += model_.kind == ScriptKind::Ai ? 'a' : 'l';
+        const auto at = found.find(key);
+        if (at != found.end())
+            return at->second;
+        const Suggestions near = NearestNames(word, action ? ActionNames(model_.kind, dialect_)
+                                                           : EventNames(model_.kind, dialect_));
+        if (found.size() >= 4096)
+            found.clear();
+        found.emplace(std::move(key), near);
+        return near;
+    }
+
     // An unknown name where an action or event stands stops the level from
     // loading.
     void UnknownWord(std::uint32_t word, bool action) {
@@ -573,8 +592,7 @@ private:
                    {}, std::move(names));
             return;
         }
-        const Suggestions near = NearestNames(text, action ? ActionNames(model_.kind, dialect_)
-                                                           : EventNames(model_.kind, dialect_));
+        const Suggestions near = NearestVocabulary(text, action);
         Report(action ? ProblemKind::UnknownAction : ProblemKind::UnknownEvent, Severity::Error,
                place,
                "Unknown " + std::string(what) + " " + Quote(model_.Source(place)) + " in the " +
