@@ -37,9 +37,11 @@ class EntityIndex;
 // stands for an entity of its name.
 //
 // Names, events and actions compare as the game compares them. Pure and
-// thread-safe: it reads only its arguments. Each calling thread keeps the
-// room of the two models it reads into for its next call, which spares the
-// allocations of checking again after every edit.
+// thread-safe: it reads only its arguments. A large pair is read and checked
+// on several threads (core/ParallelTasks.h), with the same result. Each
+// calling thread keeps the room of the two models it reads into for its
+// next call, which spares the allocations of checking again after every
+// edit.
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map,
                                      DialectChoice choice = DialectChoice::Auto);

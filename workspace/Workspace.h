@@ -73,7 +73,8 @@ std::string MapBesidePair(std::string_view aiPath);
 // again only from the block an edit touches to where the reading is as
 // before, and checking only the blocks read again (and, when the edit
 // changed the names other blocks look up, the checks that look names up).
-// Not thread-safe: one thread uses it.
+// Not thread-safe: one thread uses it (a large pair is read and checked on
+// helper threads within a call).
 class Workspace {
 public:
     class Listener {
