@@ -236,16 +236,17 @@ struct FormCondition {
 // The conditions each form of each action meets in each dialect, in the
 // data's order; those that need data of the game or its state when the line
 // runs are left out. Made once, on first use.
-std::span<const FormCondition> ConditionsOf(const ActionInfo& action, const ActionForm& form,
-                                            Dialect dialect) {
-    using Table = std::unordered_map<const ActionForm*, std::array<std::vector<FormCondition>, 2>>;
+std::span<const FormCondition> ConditionsOf(const ActionForm& form, Dialect dialect) {
+    // By form number, then dialect.
+    using Table = std::vector<std::vector<FormCondition>>;
     static const Table table = [] {
-        Table made;
+        Table made(FormCount() * 2);
         for (const ScriptKind kind : {ScriptKind::Ai, ScriptKind::Level})
             for (const Dialect d : {Dialect::Original, Dialect::Extended})
                 for (const ActionInfo* info : Actions(kind, d))
                     for (const ActionForm& f : info->forms) {
-                        std::vector<FormCondition>& list = made[&f][d == Dialect::Original ? 0 : 1];
+                        std::vector<FormCondition>& list =
+                            made[FormIndex(f) * 2 + (d == Dialect::Original ? 0 : 1)];
                         if (!list.empty() || !f.In(d))
                             continue;
                         for (const StopCondition& c : info->conditions) {
@@ -277,11 +278,7 @@ std::span<const FormCondition> ConditionsOf(const ActionInfo& action, const Acti
                     }
         return made;
     }();
-    (void)action;
-    const auto found = table.find(&form);
-    if (found == table.end())
-        return {};
-    return found->second[dialect == Dialect::Original ? 0 : 1];
+    return table[FormIndex(form) * 2 + (dialect == Dialect::Original ? 0 : 1)];
 }
 
 // The checks of one segment of one file of a pair.
@@ -696,7 +693,7 @@ private:
         // One problem per argument slot and kind of check: the first
         // condition of the data that holds for it.
         std::uint32_t reported[2] = {0, 0};
-        for (const FormCondition& entry : ConditionsOf(*info, *form, dialect_)) {
+        for (const FormCondition& entry : ConditionsOf(*form, dialect_)) {
             const StopCondition& condition = *entry.condition;
             if (map_ == nullptr && condition.needs == Needs::Map && IsMapNameCode(condition.code))
                 continue;

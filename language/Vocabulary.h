@@ -361,6 +361,11 @@ struct EventInfo {
     bool In(Dialect dialect) const { return (dialects & DialectBit(dialect)) != 0; }
 };
 
+// Every form of every action has a number, from 0 to FormCount() - 1: a
+// caller that keeps something per form keeps it in a list by that number.
+std::size_t FormCount();
+std::size_t FormIndex(const ActionForm& form);
+
 // The kind's word as the tables write it ("targetname", "weapon", "index");
 // for ArgKind::Name, the names joined by " or " ("targetname or ainame").
 std::string KindText(const ArgSlot& slot);
