@@ -87,6 +87,24 @@ std::vector<std::string> CompanionEntityFiles(const std::string& mapPath) {
     return paths;
 }
 
+void ReadCompanionEntities(PairMap& map) {
+    map.companions.clear();
+    map.companionPaths.clear();
+    for (const std::string& companion : CompanionEntityFiles(map.path)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(companion, error))
+            continue;
+        try {
+            const std::string bytes = ReadFileBytes(companion);
+            map.companions.push_back(EntityIndex::Build(bytes));
+            map.companionPaths.push_back(companion);
+        } catch (const Failure&) {
+            // An entity file that cannot be read adds no names; the map's
+            // own still count.
+        }
+    }
+}
+
 std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes) {
     const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(OpenFileForReading(path), path);
     EntityIndex::Parts parts(bytes->Bytes());
@@ -97,19 +115,7 @@ std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepByt
     map->entities = parts.Result();
     if (keepBytes)
         map->bytes = bytes;
-    for (const std::string& companion : CompanionEntityFiles(path)) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(companion, error))
-            continue;
-        try {
-            const std::string companionBytes = ReadFileBytes(companion);
-            map->companions.push_back(EntityIndex::Build(companionBytes));
-            map->companionPaths.push_back(companion);
-        } catch (const Failure&) {
-            // An entity file that cannot be read adds no names; the map's
-            // own still count.
-        }
-    }
+    ReadCompanionEntities(*map);
     map->Names();
     return map;
 }

@@ -48,6 +48,11 @@ private:
 // the skill, takes the names of every one.
 std::vector<std::string> CompanionEntityFiles(const std::string& mapPath);
 
+// Reads the companion entity files of `map.path` that exist into `map`
+// (before its names are first asked for); one that cannot be read adds
+// nothing. For a reader that builds a PairMap of its own.
+void ReadCompanionEntities(PairMap& map);
+
 // Reads the map at `path` for a pair, with the companion entity files
 // beside it that exist (one that cannot be read adds nothing), keeping the
 // map's bytes when asked to. Throws Failure when the map cannot be read.
