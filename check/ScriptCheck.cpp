@@ -88,7 +88,7 @@ bool IsMapNameCode(StopCode code) {
 
 // The game's own message with its argument filled in, a slot's largest
 // value for %i, its colour codes ("^1") and the line it names left out (the
-// place of the problem says it, and moves with the text).
+// place of the problem says it, and moves with the text), on one line.
 std::string GameMessage(std::string_view message, std::string_view argument, const ArgSlot* slot) {
     std::string text;
     for (std::size_t at = 0; at < message.size(); ++at) {
@@ -117,6 +117,12 @@ std::string GameMessage(std::string_view message, std::string_view argument, con
                 ++at;
                 continue;
             }
+        }
+        // The game's own line breaks become one blank: a message is a line.
+        if (static_cast<unsigned char>(c) < 32) {
+            if (!text.empty() && text.back() != ' ')
+                text += ' ';
+            continue;
         }
         text += c;
     }
