@@ -13,10 +13,12 @@
 #include "bench/ScriptGenerator.h"
 #include "check/GameReading.h"
 #include "check/ScriptCheck.h"
+#include "core/ParallelTasks.h"
 #include "editing/ScriptTokenizer.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
 #include "scan/MapScanner.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -102,13 +105,48 @@ void CheckerSpeed() {
     std::printf("  target: under 10 ms, at least 100 MB/s\n");
 
     // The editor checks the whole pair after a pause in typing.
-    const velmo::bench::GeneratedPair typed = velmo::bench::GeneratePair(2000 * 1000, 1000 * 1000);
+    const velmo::bench::GeneratedPair typed = velmo::bench::GeneratePair(860 * 1000, 640 * 1000);
     const std::string ai = velmo::bench::FirstLinesOf(typed.ai, 60000);
     const std::string level = velmo::bench::FirstLinesOf(typed.level, 40000);
-    const double pause = Best(kRuns, [&] { velmo::CheckPair(ai, level, &map); });
-    std::printf("CheckPair with the map on a pair of %zu + %zu lines (%.2f MB): %.2f ms\n",
+    const velmo::EntityIndex typedMap = velmo::EntityIndex::Build(typed.map);
+    const double pause = Best(kRuns, [&] { velmo::CheckPair(ai, level, &typedMap); });
+    // As the workspace checks a pair it opens: the map's names gathered
+    // once, when the map is read; the texts read, the dialect found from
+    // them, the pair checked.
+    auto pairMap = std::make_shared<velmo::PairMap>();
+    pairMap->entities = typedMap;
+    std::size_t kept = 0;
+    const double keptNames = Best(kRuns * 5, [&] {
+        velmo::Workspace workspace;
+        workspace.SetText(velmo::ScriptKind::Ai, ai);
+        workspace.SetText(velmo::ScriptKind::Level, level);
+        workspace.ChooseMap(pairMap);
+        kept = workspace.AllProblems().size();
+    });
+    // The same on one thread.
+    const double oneThread = Best(kRuns, [&] {
+        velmo::ReadScript(ai, velmo::ScriptKind::Ai, aiModel);
+        velmo::ReadScript(level, velmo::ScriptKind::Level, levelModel);
+        const velmo::Dialect dialect =
+            velmo::DialectOf(aiModel, levelModel, velmo::DialectChoice::Auto).dialect;
+        const velmo::PairNames names(aiModel, levelModel);
+        std::vector<velmo::ScriptProblem> problems;
+        for (const velmo::ScriptModel* model : {&aiModel, &levelModel})
+            for (std::uint32_t s = 0; s < model->segments.size(); ++s)
+                velmo::CheckSegment(aiModel, levelModel, model->kind, s, &pairMap->Names(), dialect,
+                                    names, velmo::SegmentChecks::All, problems);
+    });
+    const double gather = Best(kRuns, [&] { const velmo::MapNames once(typedMap); });
+    std::printf("A pair of %zu + %zu lines (%.2f MB) with its map (%zu entities):\n",
                 CountLines(ai), CountLines(level),
-                static_cast<double>(ai.size() + level.size()) / 1e6, pause);
+                static_cast<double>(ai.size() + level.size()) / 1e6, typedMap.size());
+    std::printf("  CheckPair with the map's entity index (its names gathered each time): %.2f ms\n",
+                pause);
+    std::printf("  the workspace opening the pair with its map's names kept: %.2f ms on up to %d "
+                "threads, %zu problems (target: at most 10 ms)\n",
+                keptNames, velmo::DefaultThreads(), kept);
+    std::printf("  the same reading and checks on one thread: %.2f ms\n", oneThread);
+    std::printf("  gathering the map's names once: %.2f ms\n", gather);
 }
 
 // The game's reading for every character: one reading for a character

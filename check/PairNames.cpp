@@ -16,26 +16,33 @@ std::string Folded(std::string_view name) {
 } // namespace
 
 PairNames::PairNames(const ScriptModel& ai, const ScriptModel& level) {
-    for (const ScriptModel* model : {&ai, &level}) {
-        Table& table = TableOf(model->kind);
-        table.reserve(model->blocks.size());
-        for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
-            const ScriptBlock& block = model->blocks[b];
-            if (block.name != kNoWord)
-                table[Folded(model->Text(block.name))].blocks.push_back(b);
-        }
-        for (auto& [folded, name] : table)
-            Describe(*model, name);
+    Read(ai);
+    Read(level);
+}
+
+void PairNames::Read(const ScriptModel& model) {
+    Table& table = TableOf(model.kind);
+    table.clear();
+    table.reserve(model.blocks.size());
+    for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
+        const ScriptBlock& block = model.blocks[b];
+        if (block.name != kNoWord)
+            table[Folded(model.Text(block.name))].blocks.push_back(b);
     }
+    for (auto& [folded, name] : table)
+        Describe(model, name);
 }
 
 void PairNames::Describe(const ScriptModel& model, Name& name) {
     const ScriptBlock& first = model.blocks[name.blocks.front()];
     name.spelling = model.Source(model.words[first.name]);
     name.triggers.clear();
+    name.triggerHashes.clear();
     for (const ScriptEvent& event : model.Events(first))
-        if (model.IsTriggerEvent(event))
+        if (model.IsTriggerEvent(event)) {
             name.triggers.push_back(Folded(model.Text(event.firstHeaderWord + 1)));
+            name.triggerHashes.push_back(NameHash(name.triggers.back()));
+        }
 }
 
 const PairNames::Name* PairNames::Find(ScriptKind file, std::string_view name) const {
@@ -50,8 +57,11 @@ std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) cons
 }
 
 bool PairNames::HasTrigger(const Name& name, std::string_view event) {
-    return std::any_of(name.triggers.begin(), name.triggers.end(),
-                       [&](const std::string& trigger) { return NamesEqual(trigger, event); });
+    const std::uint64_t hash = NameHash(event);
+    for (std::size_t t = 0; t < name.triggers.size(); ++t)
+        if (name.triggerHashes[t] == hash && NamesEqual(name.triggers[t], event))
+            return true;
+    return false;
 }
 
 std::vector<PairNames::BlockName> PairNames::BlockNames(const ScriptModel& model,

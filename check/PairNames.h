@@ -17,13 +17,17 @@ namespace velmo {
 class PairNames {
 public:
     struct Name {
-        std::vector<std::uint32_t> blocks; // in file order
-        std::string spelling;              // the first block's name as written
-        std::vector<std::string> triggers; // its `trigger` events' names, folded
+        std::vector<std::uint32_t> blocks;        // in file order
+        std::string spelling;                     // the first block's name as written
+        std::vector<std::string> triggers;        // its `trigger` events' names, folded
+        std::vector<std::uint64_t> triggerHashes; // their NameHash
     };
 
     PairNames() = default;
     PairNames(const ScriptModel& ai, const ScriptModel& level);
+    // The names of `model`'s file anew; the two files' may be read on two
+    // threads at the same time.
+    void Read(const ScriptModel& model);
 
     // The blocks named `name` (ignoring case) in `file`, or null.
     const Name* Find(ScriptKind file, std::string_view name) const;

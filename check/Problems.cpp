@@ -20,8 +20,16 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "open-without-name";
     case ProblemKind::EndInsideBlock:
         return "end-inside-block";
-    case ProblemKind::TriggerArguments:
-        return "missing-argument";
+    case ProblemKind::UnknownAction:
+        return "unknown-action";
+    case ProblemKind::UnknownEvent:
+        return "unknown-event";
+    case ProblemKind::OtherDialect:
+        return "other-dialect";
+    case ProblemKind::Condition:
+        return "condition";
+    case ProblemKind::ArgumentsCut:
+        return "arguments-cut";
     case ProblemKind::NameWithoutOpen:
         return "name-without-open";
     case ProblemKind::TooManyActions:
@@ -38,14 +46,14 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "repeated-event";
     case ProblemKind::BraceWithMore:
         return "brace-word";
-    case ProblemKind::MissingTriggerEvent:
-        return "missing-event";
-    case ProblemKind::UnknownTriggerTarget:
-        return "unknown-trigger-target";
-    case ProblemKind::UnknownAlertTarget:
-        return "unknown-alert-target";
     }
     return "unknown";
+}
+
+std::string_view ConditionCode(StopCode code) {
+    if (code == StopCode::UnknownTriggerEvent)
+        return "missing-event";
+    return StopCodeName(code);
 }
 
 } // namespace velmo

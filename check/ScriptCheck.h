@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/Dialect.h"
+#include "check/MapNames.h"
 #include "check/PairNames.h"
 #include "check/ScriptModel.h"
 
@@ -15,28 +17,46 @@ class EntityIndex;
 // Checks a script pair as the game reads it, and returns its problems
 // sorted by file (the AI script first), then by place.
 //
-// Errors are the mistakes that stop the game when it loads the level or
-// runs a line (`trigger` with fewer than two arguments); warnings are what
-// the game passes over in silence: a block or event that never runs, a
-// `trigger` that names an event its block lacks, the game's reading ending
-// early, a brace word with more after the brace, the original game's limit
-// of 64 events per block and 64 actions per event. With a map, `trigger`
-// and `alertentity` names that neither the pair nor the map knows are
-// warned about too; without one an unknown name may be an entity without a
-// script, so nothing is said. Unknown events and actions are never
-// reported: the game's versions differ in them.
+// The pair is read in one dialect (check/Dialect.h). Errors are the
+// mistakes that stop the game when it loads the level or runs a line: the
+// structure's, an action or event name the dialect does not know, the
+// limits of actions per event and events per block, and each condition of
+// the language (language/Vocabulary.h) that holds for an action's
+// arguments, where the game stops for certain; warnings are what the game
+// passes over in silence (a block or event that never runs, an action that
+// does nothing or never completes, the game's reading ending early, an
+// action's arguments cut) and the conditions the game's data marks as less
+// certain. Conditions that need data of the game the checker lacks, or the
+// game's state when the line runs, are not reported.
 //
-// Names, events and actions compare ignoring case (NamesEqual). Pure and
-// thread-safe: it reads only its arguments. Each calling thread keeps the
-// room of the two models it reads into for its next call, which spares the
-// allocations of checking again after every edit.
+// With a map, names of the map an action looks up are checked, and only
+// the blocks some entity of the map reads (an AI's ainame, a scripted
+// entity's scriptname, the player's) are checked for their events and
+// actions: the game reads no other. Without one, every block counts, a
+// name of the map is never reported unknown, and a block of the pair
+// stands for an entity of its name.
+//
+// Names, events and actions compare as the game compares them. Pure and
+// thread-safe: it reads only its arguments. A large pair is read and checked
+// on several threads (core/ParallelTasks.h), with the same result. Each
+// calling thread keeps the room of the two models it reads into for its
+// next call, which spares the allocations of checking again after every
+// edit.
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
-                                     const EntityIndex* map);
+                                     const EntityIndex* map,
+                                     DialectChoice choice = DialectChoice::Auto);
 
 // The same on models already read (ReadScript with ScriptKind::Ai and
 // ScriptKind::Level), for a caller that keeps them for navigation.
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
-                                     const EntityIndex* map);
+                                     const EntityIndex* map,
+                                     DialectChoice choice = DialectChoice::Auto);
+
+// The same with the map's names already gathered (a caller that keeps
+// them, as the workspace does with those of its companion entity files) and
+// the dialect decided.
+std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
+                                     const MapNames* map, Dialect dialect);
 
 // File order, the AI script first, then line and column order.
 void SortProblems(std::vector<ScriptProblem>& problems);
@@ -75,12 +95,12 @@ enum class SegmentChecks : std::uint8_t {
 // the order the checks find them. With `lookups`, the checks that look names
 // up add the NameHash of each name they look up there.
 void CheckSegment(const ScriptModel& ai, const ScriptModel& level, ScriptKind file,
-                  std::uint32_t segment, const EntityIndex* map, const PairNames& names,
-                  SegmentChecks which, std::vector<ScriptProblem>& out,
+                  std::uint32_t segment, const MapNames* map, Dialect dialect,
+                  const PairNames& names, SegmentChecks which, std::vector<ScriptProblem>& out,
                   std::vector<std::uint64_t>* lookups = nullptr);
 
 // Whether a problem comes from a check that looks names up in the pair.
-bool LooksUpPairNames(ProblemKind kind);
+bool LooksUpPairNames(const ScriptProblem& problem);
 
 // The problems of segment `segment` of `model` in place order: those its
 // reading found and `checks` (found by CheckSegment), each group in the order

@@ -2,6 +2,7 @@
 
 #include "language/Kinds.h"
 #include "language/Names.h"
+#include "language/Vocabulary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,25 +28,32 @@ enum class ProblemKind : std::uint8_t {
     CloseWithoutBlock, // a "}" where a block name is expected
     OpenWithoutName,   // a "{" where a block name is expected
     EndInsideBlock,    // the game's reading ends (NUL, "", a long word) inside a block
-    TriggerArguments,  // `trigger` with fewer than two arguments
+    TooManyActions,    // 64 actions in one event
+    TooManyEvents,     // more events in one block than the dialect reads
+    UnknownAction,     // an action name the dialect does not know
+    UnknownEvent,      // an event name the dialect does not know
+    OtherDialect,      // an action or event name only the other dialect knows
+    // Errors or warnings, as the condition says.
+    Condition, // a condition of the language under which the game stops or the
+               // line does nothing (ScriptProblem::stop says which)
     // Warnings.
-    NameWithoutOpen,      // a block name not followed by "{"
-    TooManyActions,       // 64 actions in one event
-    TooManyEvents,        // more than 64 events in one block
-    EarlyEnd,             // the game reads no further (NUL, "", a long word) between blocks,
-                          // or the checker (a text of 4 GiB or more)
-    OpenInAttributes,     // a "{" inside attributes, skipped by the game
-    RepeatedBlock,        // a second block of a name, which never runs
-    RepeatedEvent,        // a second event of a header in a block, which never runs
-    BraceWithMore,        // a brace word with more after the brace ("{7")
-    MissingTriggerEvent,  // `trigger NAME EVENT`: block NAME has no event `trigger EVENT`
-    UnknownTriggerTarget, // `trigger NAME`: no block and no map entity of that name
-    UnknownAlertTarget,   // `alertentity NAME`: no map entity of that name
+    NameWithoutOpen,  // a block name not followed by "{"
+    ArgumentsCut,     // an action's argument text longer than the game keeps
+    EarlyEnd,         // the game reads no further (NUL, "", a long word) between blocks,
+                      // or the checker (a text of 4 GiB or more)
+    OpenInAttributes, // a "{" inside attributes, skipped by the game
+    RepeatedBlock,    // a second block of a name, which never runs
+    RepeatedEvent,    // a second event of a header in a block, which never runs
+    BraceWithMore,    // a brace word with more after the brace ("{7")
 };
 
-// The stable code of a kind of problem: "unclosed-block", "missing-event",
-// "brace-word", ...
+// The stable code of a kind of problem: "unclosed-block", "brace-word", ...;
+// for ProblemKind::Condition, that of its condition (ConditionCode).
 std::string_view ProblemCode(ProblemKind kind);
+// The stable code of a problem of a condition: the StopCode's name
+// ("unknown-marker", "unknown-ainame", ...), except for a `trigger` of an
+// event its block lacks, "missing-event".
+std::string_view ConditionCode(StopCode code);
 
 // Which file a place is in: one of the pair's, or the map that goes with it.
 enum class PlaceFile : std::uint8_t { Ai, Level, Map };
@@ -84,8 +92,14 @@ struct ScriptProblem {
     std::string message;    // the file's own bytes where it quotes words
     std::vector<RelatedPlace> related;
     std::vector<std::string> names;
+    StopCode stop = StopCode::MissingArgument; // for ProblemKind::Condition: which
+    // Found by a check that looked names up in the pair (its blocks and their
+    // `trigger` events), so that it may change when they change.
+    bool pairNames = false;
 
-    std::string_view Code() const { return ProblemCode(kind); }
+    std::string_view Code() const {
+        return kind == ProblemKind::Condition ? ConditionCode(stop) : ProblemCode(kind);
+    }
     bool operator==(const ScriptProblem&) const = default;
 };
 
@@ -245,7 +259,7 @@ struct ScriptModel {
     // Whether the event is `trigger NAME`, the event another block's
     // `trigger` action runs; NAME is its second header word.
     bool IsTriggerEvent(const ScriptEvent& event) const {
-        return event.headerWordCount == 2 && NamesEqual(Text(event.firstHeaderWord), "trigger");
+        return event.headerWordCount == 2 && NamesEqual(Text(event.firstHeaderWord), kTriggerEvent);
     }
 };
 

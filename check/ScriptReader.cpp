@@ -709,7 +709,7 @@ private:
 
     bool IsAttributes(const ScriptEvent& event) const {
         return model_.kind == ScriptKind::Ai && event.headerWordCount > 0 &&
-               NamesEqual(model_.Text(event.firstHeaderWord), "attributes");
+               NamesEqual(model_.Text(event.firstHeaderWord), kAttributesBlock);
     }
 
     void OnHeader() {

@@ -1,4 +1,4 @@
-// velmo-check [--map FILE.map] FILE...
+// velmo-check [--map FILE.map] [--game original|extended|auto] FILE...
 //
 // Checks the script pairs that the files given belong to and prints the
 // problems of both files of each pair, one line each, as editors and build
@@ -11,7 +11,9 @@
 // ".script"); a partner that does not exist counts as empty. The map is the
 // one --map names, chosen for every pair, else the ".map" beside the pair's
 // ".ai" file when there is one: the rule the editor follows (the
-// workspace's). A pair named twice is checked once.
+// workspace's). Each pair is read in the dialect --game names, or by
+// default in the one its texts call for (the workspace's rule). A pair named
+// twice is checked once.
 //
 // Exit status: 0 without errors, 1 with errors, 2 when a file or the map
 // cannot be read (the message, with the path and the system's reason, goes
@@ -34,16 +36,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmo-check [--map FILE.map] FILE...\n"
+    "Usage: velmo-check [--map FILE.map] [--game original|extended|auto] FILE...\n"
     "Checks the script pairs (.ai and .script) that the files belong to, as the game\n"
     "reads them, and prints each problem as PATH:LINE:COLUMN: error|warning: MESSAGE.\n"
     "\n"
     "A file's partner is the file beside it with the other extension. The map, whose\n"
-    "names the checks of trigger and alertentity use, is the .map file beside the\n"
-    "pair, or FILE.map for every pair with --map.\n"
+    "names the checks of the actions look up, is the .map file beside the pair, or\n"
+    "FILE.map for every pair with --map; the extended game also reads the .ents\n"
+    "files beside the map and in its skill folders.\n"
     "\n"
-    "  --map FILE.map  check every pair against this map\n"
-    "  --help          show this help\n"
+    "  --map FILE.map   check every pair against this map\n"
+    "  --game DIALECT   read every pair as this game reads it: original (the game as\n"
+    "                   first released), extended (the extended game, with #if\n"
+    "                   directives and more actions, events and items), or auto (the\n"
+    "                   default: extended when a pair uses anything only it has)\n"
+    "  --help           show this help\n"
     "\n"
     "Exit status: 0 without errors, 1 when there are errors, 2 when a file cannot be\n"
     "read or the command line is wrong.\n";
@@ -137,6 +144,7 @@ std::string PairKey(const std::string& aiPath) {
 
 int main(int argc, char** argv) {
     std::optional<std::string> mapPath;
+    velmo::DialectChoice game = velmo::DialectChoice::Auto;
     std::vector<std::string> files;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -156,6 +164,23 @@ int main(int argc, char** argv) {
             mapPath = argv[++i];
         } else if (options && argument.starts_with("--map=")) {
             mapPath = argument.substr(6);
+        } else if (options && (argument == "--game" || argument.starts_with("--game="))) {
+            std::string name;
+            if (argument == "--game") {
+                if (i + 1 == argc) {
+                    Complain("--game needs original, extended or auto");
+                    std::fputs(kUsage, stderr);
+                    return 2;
+                }
+                name = argv[++i];
+            } else {
+                name = argument.substr(7);
+            }
+            if (!velmo::DialectChoiceFromName(name, game)) {
+                Complain("unknown game " + name + " (original, extended or auto)");
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             Complain("unknown option " + argument);
             std::fputs(kUsage, stderr);
@@ -214,6 +239,7 @@ int main(int argc, char** argv) {
             continue;
         }
         velmo::Workspace workspace;
+        workspace.SetDialectChoice(game);
         workspace.SetPairPath(pair.aiPath);
         workspace.SetText(velmo::ScriptKind::Ai, *ai);
         workspace.SetText(velmo::ScriptKind::Level, *level);

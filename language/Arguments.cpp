@@ -372,10 +372,16 @@ const ActionForm* PickForm(const ActionInfo& action, Dialect dialect,
 
 void BindArguments(const ActionForm& form, std::span<const std::string_view> args, Dialect dialect,
                    Binding& binding) {
-    binding = Binding();
+    // Set anew without a temporary: this runs for every action line.
+    for (Binding::Taken& taken : binding.taken)
+        taken = Binding::Taken();
+    binding.firstExtra = kNoArgument;
+    binding.extraCount = 0;
+    binding.missing = -1;
     const std::size_t slotCount = form.arguments.size();
-    // The slots that take words in order, and the last required one among them.
-    std::array<int, kMaxSlots> positional{};
+    // The slots that take words in order, and the last required one among
+    // them (only the first `positionals` entries are used).
+    std::array<int, kMaxSlots> positional;
     std::size_t positionals = 0;
     int lastRequired = -1;
     for (std::size_t s = 0; s < slotCount; ++s) {

@@ -34,6 +34,10 @@ Limits LimitsOf(ScriptKind kind, Dialect dialect) {
     return limits;
 }
 
+bool IsDirectiveWord(std::string_view word) {
+    return NamesEqual(word, "#if") || NamesEqual(word, "#else") || NamesEqual(word, "#endif");
+}
+
 std::span<const std::string_view> RemovedAtSpawn(Dialect dialect) {
     return std::span(kRemoved).first(dialect == Dialect::Original ? 1 : kRemoved.size());
 }

@@ -32,6 +32,11 @@ struct Limits {
 
 Limits LimitsOf(ScriptKind kind, Dialect dialect);
 
+// Whether `word` is one of the extended game's directive words (`#if`,
+// `#else`, `#endif`, any case), which it honours where an action, event or
+// block name is read.
+bool IsDirectiveWord(std::string_view word);
+
 // Entities that delete themselves at spawn, so the game never finds them by
 // name (original: info_null; extended also path_corner_2 and
 // info_train_spline_main, whose splines are found through the spline list

@@ -16,6 +16,9 @@ namespace velmo::language_store {
 
 void NameTable::Build(std::span<const std::string_view> keys) {
     keys_.assign(keys.begin(), keys.end());
+    hashes_.clear();
+    for (const std::string_view key : keys_)
+        hashes_.push_back(NameHash(key));
     std::size_t size = 16;
     while (size < keys.size() * 2)
         size *= 2;
@@ -24,7 +27,7 @@ void NameTable::Build(std::span<const std::string_view> keys) {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         if (Find(keys_[i]) >= 0)
             continue; // a repeated key keeps its first index
-        std::uint64_t at = NameHash(keys_[i]) & mask_;
+        std::uint64_t at = hashes_[i] & mask_;
         while (slots_[at] >= 0)
             at = (at + 1) & mask_;
         slots_[at] = static_cast<std::int32_t>(i);
@@ -34,11 +37,12 @@ void NameTable::Build(std::span<const std::string_view> keys) {
 int NameTable::Find(std::string_view name) const {
     if (slots_.empty())
         return -1;
-    for (std::uint64_t at = NameHash(name) & mask_;; at = (at + 1) & mask_) {
+    const std::uint64_t hash = NameHash(name);
+    for (std::uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
         const std::int32_t index = slots_[at];
         if (index < 0)
             return -1;
-        if (NamesEqual(keys_[index], name))
+        if (hashes_[index] == hash && NamesEqual(keys_[index], name))
             return index;
     }
 }

@@ -27,6 +27,7 @@ public:
 private:
     std::vector<std::int32_t> slots_; // index into keys_, or -1
     std::vector<std::string_view> keys_;
+    std::vector<std::uint64_t> hashes_; // NameHash of each key
     std::uint64_t mask_ = 0;
 };
 

@@ -62,6 +62,14 @@ std::string KindText(const ArgSlot& slot) {
     return text;
 }
 
+std::size_t FormCount() {
+    return TheStore().forms.size();
+}
+
+std::size_t FormIndex(const ActionForm& form) {
+    return std::size_t(&form - TheStore().forms.data());
+}
+
 std::string_view StopCodeName(StopCode code) {
     return kStopCodeNames[static_cast<int>(code)];
 }

@@ -361,6 +361,11 @@ struct EventInfo {
     bool In(Dialect dialect) const { return (dialects & DialectBit(dialect)) != 0; }
 };
 
+// Every form of every action has a number, from 0 to FormCount() - 1: a
+// caller that keeps something per form keeps it in a list by that number.
+std::size_t FormCount();
+std::size_t FormIndex(const ActionForm& form);
+
 // The kind's word as the tables write it ("targetname", "weapon", "index");
 // for ArgKind::Name, the names joined by " or " ("targetname or ainame").
 std::string KindText(const ArgSlot& slot);
@@ -389,6 +394,11 @@ const WordList* FindKeywordList(std::string_view name);
 // The header of an AI's attribute block, and the attribute names the game
 // knows there (the attrib action's list; an unknown name is ignored).
 inline constexpr std::string_view kAttributesBlock = "attributes";
+// The event another block's `trigger NAME EVENT` action runs: `trigger EVENT`.
+inline constexpr std::string_view kTriggerEvent = "trigger";
+// The player's name: the block of that name is the player's, and the name
+// slots that take it (SlotOption::Player) name the player.
+inline constexpr std::string_view kPlayerName = "player";
 const WordList& AttributeNames();
 
 // What anim_condition takes after a condition.

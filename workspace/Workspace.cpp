@@ -1,11 +1,14 @@
 #include "workspace/Workspace.h"
 
+#include "core/Failure.h"
 #include "core/FileBytes.h"
 #include "core/ParallelTasks.h"
 #include "core/ScriptPair.h"
+#include "language/Limits.h"
 #include "scan/MapLines.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <unordered_map>
 
@@ -14,6 +17,9 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t kNowhere = std::numeric_limits<std::size_t>::max();
+
+// Segments of fewer actions are checked on the calling thread alone.
+constexpr std::size_t kActionsForThreads = 4000;
 
 std::size_t CountErrors(const std::vector<ScriptProblem>& problems) {
     return std::size_t(std::count_if(problems.begin(), problems.end(), [](const ScriptProblem& p) {
@@ -64,6 +70,41 @@ bool MovedWord(const ScriptModel& model, RelatedPlace& place, std::int64_t by) {
 
 } // namespace
 
+const MapNames& PairMap::Names() const {
+    std::call_once(gathered_, [this] { names_ = MapNames(entities, companions); });
+    return names_;
+}
+
+std::vector<std::string> CompanionEntityFiles(const std::string& mapPath) {
+    const std::filesystem::path map(mapPath);
+    const std::string name = map.stem().string();
+    const std::filesystem::path folder = map.parent_path();
+    std::vector<std::string> paths;
+    // Per skill first, as the game tries them, then the one beside the map.
+    for (const std::string_view skill : SkillFolders())
+        paths.push_back((folder / std::string(skill) / (name + ".ents")).string());
+    paths.push_back((folder / (name + ".ents")).string());
+    return paths;
+}
+
+void ReadCompanionEntities(PairMap& map) {
+    map.companions.clear();
+    map.companionPaths.clear();
+    for (const std::string& companion : CompanionEntityFiles(map.path)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(companion, error))
+            continue;
+        try {
+            const std::string bytes = ReadFileBytes(companion);
+            map.companions.push_back(EntityIndex::Build(bytes));
+            map.companionPaths.push_back(companion);
+        } catch (const Failure&) {
+            // An entity file that cannot be read adds no names; the map's
+            // own still count.
+        }
+    }
+}
+
 std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes) {
     const std::shared_ptr<const MapBytes> bytes = ReadMapBytes(OpenFileForReading(path), path);
     EntityIndex::Parts parts(bytes->Bytes());
@@ -74,6 +115,8 @@ std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepByt
     map->entities = parts.Result();
     if (keepBytes)
         map->bytes = bytes;
+    ReadCompanionEntities(*map);
+    map->Names();
     return map;
 }
 
@@ -105,6 +148,29 @@ struct Workspace::File {
     std::vector<std::vector<std::uint64_t>> lookups;
     // How many segments look each name up.
     std::unordered_map<std::uint64_t, std::uint32_t> lookupCounts;
+    // Per segment, the things only the extended game reads (ExtendedFeatures),
+    // and their sum.
+    std::vector<std::uint32_t> features;
+    std::uint64_t featureCount = 0;
+
+    // Segments [first, first + removed) of the counts gave way to the
+    // model's [first, first + added).
+    void CountFeatures(std::uint32_t first, std::uint32_t removed, std::uint32_t added) {
+        if (first + removed > features.size()) {
+            first = 0;
+            removed = std::uint32_t(features.size());
+            added = SegmentCount();
+        }
+        std::vector<std::uint32_t> fresh;
+        fresh.reserve(added);
+        for (std::uint32_t s = first; s < first + removed; ++s)
+            featureCount -= features[s];
+        for (std::uint32_t s = first; s < first + added; ++s) {
+            fresh.push_back(ExtendedFeatures(model, s));
+            featureCount += fresh.back();
+        }
+        Splice(features, first, first + removed, fresh);
+    }
     // Per problem and file of the pair: the end of its furthest related
     // place in that file, 0 for none; a short list to pass over when an
     // edit leaves a problem's places where they are.
@@ -160,14 +226,52 @@ struct Workspace::File {
     };
     Checked CheckSegments(const Workspace& workspace, std::uint32_t first,
                           std::uint32_t count) const {
+        // Many segments are checked in stretches on several threads, each
+        // stretch's results then put after the one before.
+        const std::uint32_t end = first + count;
+        const std::size_t actions =
+            (end < model.segments.size() ? model.segments[end].firstAction : model.actions.size()) -
+            (count > 0 ? model.segments[first].firstAction : 0);
+        const int threads = actions < kActionsForThreads ? 1 : DefaultThreads();
+        const std::size_t perStretch = actions / (std::size_t(threads) * 4) + 1;
+        std::vector<std::uint32_t> starts{first};
+        for (std::uint32_t s = first + 1; s < end && threads > 1; ++s)
+            if (model.segments[s].firstAction - model.segments[starts.back()].firstAction >=
+                perStretch)
+                starts.push_back(s);
+        std::vector<Checked> parts(starts.size());
+        RunTasks(starts.size(), threads, [&](std::size_t p) {
+            const std::uint32_t stop = p + 1 < starts.size() ? starts[p + 1] : end;
+            parts[p] = CheckStretch(workspace, starts[p], stop);
+        });
+        if (parts.size() == 1)
+            return std::move(parts.front());
+        Checked checked;
+        const auto append = [](auto& to, auto& from) {
+            to.insert(to.end(), std::make_move_iterator(from.begin()),
+                      std::make_move_iterator(from.end()));
+        };
+        for (Checked& part : parts) {
+            append(checked.problems, part.problems);
+            append(checked.counts, part.counts);
+            append(checked.prints, part.prints);
+            append(checked.blockNames, part.blockNames);
+            append(checked.lookups, part.lookups);
+        }
+        return checked;
+    }
+
+    // Segments [first, end), on the calling thread.
+    Checked CheckStretch(const Workspace& workspace, std::uint32_t first, std::uint32_t end) const {
         Checked checked;
         std::vector<ScriptProblem> checks;
-        for (std::uint32_t s = first; s < first + count; ++s) {
+        for (std::uint32_t s = first; s < end; ++s) {
             checks.clear();
             std::vector<std::uint64_t>& lookups = checked.lookups.emplace_back();
             CheckSegment(workspace.FileOf(ScriptKind::Ai).model,
-                         workspace.FileOf(ScriptKind::Level).model, kind, s, workspace.Entities(),
-                         workspace.names_, SegmentChecks::All, checks, &lookups);
+                         workspace.FileOf(ScriptKind::Level).model, kind, s, workspace.NamesOfMap(),
+                         workspace.dialect_, workspace.names_, SegmentChecks::All, checks,
+                         &lookups);
             SortUnique(lookups);
             std::vector<ScriptProblem> segment = SegmentProblems(model, s, std::move(checks));
             checks = {};
@@ -319,6 +423,54 @@ const EntityIndex* Workspace::Entities() const {
     return map != nullptr ? &map->entities : nullptr;
 }
 
+const MapNames* Workspace::NamesOfMap() const {
+    const PairMap* map = Map();
+    return map != nullptr ? &map->Names() : nullptr;
+}
+
+// ---------------------------------------------------------------- dialect
+
+void Workspace::SetDialectChoice(DialectChoice choice) {
+    if (choice == choice_)
+        return;
+    choice_ = choice;
+    checkAll_ = true;
+}
+
+Dialect Workspace::DialectNow() const {
+    switch (choice_) {
+    case DialectChoice::Original:
+        return Dialect::Original;
+    case DialectChoice::Extended:
+        return Dialect::Extended;
+    case DialectChoice::Auto:
+        break;
+    }
+    for (const auto& file : files_)
+        if (file->featureCount > 0)
+            return Dialect::Extended;
+    return Dialect::Original;
+}
+
+Dialect Workspace::dialect() {
+    Check();
+    return dialect_;
+}
+
+std::string Workspace::DialectReason() {
+    Check();
+    if (choice_ == DialectChoice::Auto)
+        for (const auto& file : files_)
+            for (std::uint32_t s = 0; file->featureCount > 0 && s < file->features.size(); ++s) {
+                if (file->features[s] == 0)
+                    continue;
+                ExtendedFeature first;
+                ExtendedFeatures(file->model, s, &first);
+                return velmo::DialectReason(choice_, &first);
+            }
+    return velmo::DialectReason(choice_, nullptr);
+}
+
 // ---------------------------------------------------------------- problems
 
 bool Workspace::CheckDue() const {
@@ -335,10 +487,21 @@ void Workspace::Check() {
         return;
     std::vector<Read> reads;
     std::vector<std::uint64_t> changed;
+    // Texts set whole are read anew, two large ones on two threads.
+    File* const whole[2] = {files_[0]->readWhole ? files_[0].get() : nullptr,
+                            files_[1]->readWhole ? files_[1].get() : nullptr};
+    const bool large =
+        whole[0] && whole[1] && whole[0]->text.size() + whole[1]->text.size() > 64 * 1024;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        File* file = whole[f];
+        if (file == nullptr)
+            return;
+        ReadScript(file->text, file->kind, file->model);
+        file->CountFeatures(0, std::uint32_t(file->features.size()), file->SegmentCount());
+    });
     for (const auto& owned : files_) {
         File& file = *owned;
         if (file.readWhole) {
-            ReadScript(file.text, file.kind, file.model);
             file.readWhole = false;
             file.editPending = false;
             checkAll_ = true;
@@ -351,6 +514,7 @@ void Workspace::Check() {
         read.file = &file;
         read.edit = file.covering;
         read.splice = ReReadScript(file.model, file.text, file.covering);
+        file.CountFeatures(read.splice.first, read.splice.removed, read.splice.added);
         if (checkAll_)
             continue;
         const ReadSplice& splice = read.splice;
@@ -377,6 +541,12 @@ void Workspace::Check() {
             names_.Update(model, firstBlock, std::uint32_t(removedNames.size()), added,
                           removedNames, changed);
         reads.push_back(std::move(read));
+    }
+    // The dialect follows the texts: when it changes, every check runs again.
+    const Dialect dialect = DialectNow();
+    if (dialect != dialect_) {
+        dialect_ = dialect;
+        checkAll_ = true;
     }
     if (checkAll_) {
         CheckAll();
@@ -432,10 +602,17 @@ void Workspace::CheckAll() {
     const ScriptModel& ai = FileOf(ScriptKind::Ai).model;
     const ScriptModel& level = FileOf(ScriptKind::Level).model;
     names_ = PairNames(ai, level);
-    for (const auto& owned : files_) {
-        File& file = *owned;
+    // The two files at the same time when both are large.
+    File::Checked both[2];
+    const bool large =
+        ai.actions.size() >= kActionsForThreads && level.actions.size() >= kActionsForThreads;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        both[f] = files_[f]->CheckSegments(*this, 0, files_[f]->SegmentCount());
+    });
+    for (int f = 0; f < 2; ++f) {
+        File& file = *files_[f];
+        File::Checked& checked = both[f];
         const std::size_t before = file.problems.size();
-        File::Checked checked = file.CheckSegments(*this, 0, file.SegmentCount());
         file.problems.clear();
         file.reach[0].clear();
         file.reach[1].clear();
@@ -566,7 +743,7 @@ void Workspace::CheckNamesAgain(const std::vector<Read>& reads,
             named.clear();
             std::vector<std::uint64_t> lookups;
             CheckSegment(FileOf(ScriptKind::Ai).model, FileOf(ScriptKind::Level).model, file.kind,
-                         s, Entities(), names_, SegmentChecks::Names, named, &lookups);
+                         s, NamesOfMap(), dialect_, names_, SegmentChecks::Names, named, &lookups);
             File::SortUnique(lookups);
             file.CountLookups(file.lookups[s], -1);
             file.CountLookups(lookups, 1);
@@ -584,7 +761,7 @@ void Workspace::CheckNamesAgain(const std::vector<Read>& reads,
             auto found = named.begin();
             for (std::uint32_t p = first; p < end; ++p) {
                 ScriptProblem& problem = file.problems[p];
-                if (LooksUpPairNames(problem.kind))
+                if (LooksUpPairNames(problem))
                     continue;
                 while (found != named.end() &&
                        (found->line != problem.line ? found->line < problem.line

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/Dialect.h"
+#include "check/MapNames.h"
 #include "check/ScriptCheck.h"
 #include "check/ScriptModel.h"
 #include "language/Kinds.h"
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +20,42 @@
 
 namespace velmo {
 
-// A map read for a script pair: where it is, its entities, and, where its
-// reader keeps them (the windows, for the map view), its bytes.
+// A map read for a script pair: where it is, its entities, the entities of
+// its companion entity files (which only the extended game reads), the names
+// the checks look up in them, and, where its reader keeps them (the windows,
+// for the map view), its bytes.
 struct PairMap {
     std::string path;
     EntityIndex entities;
+    std::vector<EntityIndex> companions;
+    std::vector<std::string> companionPaths;
     std::shared_ptr<const MapBytes> bytes;
+
+    // The names the checks look up, gathered from the entities and the
+    // companions once, on first use (ReadPairMap gathers them as it reads
+    // the map); the entities are not changed afterwards. Thread-safe.
+    const MapNames& Names() const;
+
+private:
+    mutable std::once_flag gathered_;
+    mutable MapNames names_;
 };
 
-// Reads the map at `path` for a pair, keeping its bytes when asked to.
-// Throws Failure when it cannot be read.
+// The companion entity files the extended game reads for the map at
+// `mapPath`, in the order it tries them: `<skill>/NAME.ents` beside the map
+// for each skill folder, then `NAME.ents` beside it. The game reads the
+// first that exists for the skill played; the checker, which does not know
+// the skill, takes the names of every one.
+std::vector<std::string> CompanionEntityFiles(const std::string& mapPath);
+
+// Reads the companion entity files of `map.path` that exist into `map`
+// (before its names are first asked for); one that cannot be read adds
+// nothing. For a reader that builds a PairMap of its own.
+void ReadCompanionEntities(PairMap& map);
+
+// Reads the map at `path` for a pair, with the companion entity files
+// beside it that exist (one that cannot be read adds nothing), keeping the
+// map's bytes when asked to. Throws Failure when the map cannot be read.
 std::shared_ptr<const PairMap> ReadPairMap(const std::string& path, bool keepBytes = false);
 
 // The ".map" path beside the pair named by `aiPath` (whether or not it
@@ -49,7 +78,8 @@ std::string MapBesidePair(std::string_view aiPath);
 // again only from the block an edit touches to where the reading is as
 // before, and checking only the blocks read again (and, when the edit
 // changed the names other blocks look up, the checks that look names up).
-// Not thread-safe: one thread uses it.
+// Not thread-safe: one thread uses it (a large pair is read and checked on
+// helper threads within a call).
 class Workspace {
 public:
     class Listener {
@@ -102,9 +132,19 @@ public:
     const PairMap* Map() const;
     bool MapChosen() const { return chosenMap_ != nullptr; }
     const EntityIndex* Entities() const;
+    // The names of the map the checks look up, or null.
+    const MapNames* NamesOfMap() const;
 
     // --- The dialect the pair is read in
-    Dialect dialect() const { return dialect_; }
+    // Automatic (the default): the extended game's when the pair uses
+    // anything only it reads, else the original game's; or the one chosen.
+    void SetDialectChoice(DialectChoice choice);
+    DialectChoice dialectChoice() const { return choice_; }
+    // The dialect the checks use, and why, in words ("the extended game's
+    // action 'giveperk' (line 12 of the AI script)"), for the texts as they
+    // are now.
+    Dialect dialect();
+    std::string DialectReason();
 
     // --- The problems
     // Whether the problems are older than the texts or the map.
@@ -148,6 +188,8 @@ private:
     // except in what `reads` read again.
     void CheckNamesAgain(const std::vector<Read>& reads, const std::vector<std::uint64_t>& changed);
     void MapReplaced();
+    // The dialect the choice and the texts' counts give.
+    Dialect DialectNow() const;
     template <typename Call> void Tell(Call call);
 
     std::unique_ptr<File> files_[2];
@@ -156,6 +198,7 @@ private:
     std::string pairPath_;
     std::shared_ptr<const PairMap> chosenMap_;
     std::shared_ptr<const PairMap> besideMap_;
+    DialectChoice choice_ = DialectChoice::Auto;
     Dialect dialect_ = Dialect::Original;
     PairNames names_;
     bool checkAll_ = true;

@@ -137,7 +137,7 @@ class ProblemsViewTest : public QObject {
         QVERIFY(QFile::copy(QStringLiteral(VELMO_FIXTURES "/") + fixture, path(name)));
     }
     // The village pair with one `alertentity` that only the map can tell
-    // about, on line 13 of the AI script.
+    // about, on line 12 of the AI script: the original game stops there.
     void writeUnknownTarget() {
         QByteArray ai = ReadAll(QStringLiteral(VELMO_FIXTURES "/scripts/village.ai"));
         const qsizetype at = ai.indexOf("\t\tsetammo");
@@ -293,7 +293,8 @@ private slots:
     // F8 goes on from the caret through the AI script, then the level
     // script, and back to the first; Shift+F8 the other way.
     void nextAndPrevious() {
-        Form1->SynEdit1->loadFileBytes("a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t\ttrigger x\n\t}\n}\n");
+        Form1->SynEdit1->loadFileBytes(
+            "a\n{\n\tspawn\n\t{\n\t\ttrigger\n\t\ttrigger player\n\t}\n}\n");
         Form1->SynEdit2->loadFileBytes("b\n{\n\tspawn\n\t{\n\t\ttrigger\n\t}\n}\n");
         QVERIFY(Checked());
         QCOMPARE(Count(), QString("3 errors, 0 warnings"));
@@ -317,7 +318,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), editor);
             QCOMPARE(Caret(editor), place);
         }
-        QVERIFY(Form1->RzStatusPane4->text().contains("'trigger' needs a block name"));
+        QVERIFY(Form1->RzStatusPane4->text().contains("'trigger': the name is missing"));
     }
 
     void noProblemsToGoTo() {
@@ -355,7 +356,7 @@ private slots:
                           view->mapToGlobal(pointOf(trigger + 3)));
         QApplication::sendEvent(view, &onWord);
         QTRY_VERIFY(QToolTip::isVisible());
-        QVERIFY(QToolTip::text().startsWith("'trigger' needs a block name and an event"));
+        QVERIFY(QToolTip::text().startsWith("'trigger': the name is missing"));
         QCOMPARE(QToolTip::text(), marks.toolTipAt(trigger));
         QCOMPARE(marks.toolTipAt(second),
                  QString("Second block 'a': only the first block of a name runs\n"
@@ -437,8 +438,8 @@ private slots:
 
         openMap("maps/village.map");
         QVERIFY(Form1->mapEntities());
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
-        QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Warning), (Lines{12}));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
+        QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Error), (Lines{12}));
         QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
         QVERIFY(Form1->MapPane1->toolTip().contains("chosen"));
 
@@ -451,7 +452,7 @@ private slots:
         copyFixture("scripts/village.map", "village.map");
         open("village.ai");
         QVERIFY(Form1->mapEntities());
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
         QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
         QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
         QVERIFY(QFile::remove(path("village.map")));
@@ -471,7 +472,7 @@ private slots:
         QVERIFY(Form1->workspace().MapChosen());
         QVERIFY(Form1->mapEntities());
         QVERIFY(Checked());
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
 
         // The blank path empties the editors and forgets the map.
         Form1->RzButton3Click();
@@ -533,7 +534,7 @@ private slots:
         moveMapAway();
         open("village.ai");
         openMap("maps/village.map");
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 1);
         QVERIFY(!Form1->mapEntities());
@@ -541,12 +542,12 @@ private slots:
 
         copyFixture("scripts/village.map", "village.map");
         open("village.ai");
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 2);
         QVERIFY(Form1->mapEntities());
         QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
-        QCOMPARE(Count(), QString("0 errors, 1 warning"));
+        QCOMPARE(Count(), QString("1 error, 0 warnings"));
     }
 
     // The skeleton the New road generates checks clean, with the map.

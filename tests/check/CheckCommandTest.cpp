@@ -173,11 +173,46 @@ private slots:
         Write("m.ai", kClean);
         QCOMPARE(Check({"m.ai"}).Lines(), QList<QByteArray>{});
         Write("other.map", kMap);
-        const QList<QByteArray> warned{"m.ai:5:15: warning:"};
+        // The original game stops at an alertentity of a name the map lacks.
+        const QList<QByteArray> warned{"m.ai:5:15: error:"};
         QCOMPARE(Heads(Check({"--map", "other.map", "m.ai"})), warned);
         QCOMPARE(Heads(Check({"m.ai", "--map=other.map"})), warned);
         Write("m.map", kMap);
         QCOMPARE(Heads(Check({"m.ai"})), warned);
+    }
+
+    // --game reads every pair as that game reads it; by default each pair
+    // in the dialect its texts call for.
+    void theGame_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line");
+        const QStringList pair{"--map", "g.map", "g.ai"};
+        QTest::newRow("auto: an action only the extended game has")
+            << pair << 0
+            << QByteArray("g.ai:6:15: warning: 'alertentity nowhere': no entity of the map has "
+                          "'nowhere' as its ainame (any case) or targetname: the action never "
+                          "completes, so the rest of its event never runs [unknown-name]");
+        QTest::newRow("--game original")
+            << (QStringList{"--game", "original"} + pair) << 1
+            << QByteArray("g.ai:5:3: error: Only the extended game has the action 'giveperk': "
+                          "the original game stops loading the level here [other-dialect]");
+        QTest::newRow("--game=extended")
+            << (QStringList{"--game=extended"} + pair) << 0 << QByteArray("g.ai:6:15: warning:");
+        QTest::newRow("--game auto")
+            << (QStringList{"--game", "auto"} + pair) << 0 << QByteArray("g.ai:6:15: warning:");
+    }
+    void theGame() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        Write("g.ai", "player\n{\n\tspawn\n\t{\n\t\tgiveperk perk_scavenger\n\t\talertentity "
+                      "nowhere\n\t}\n}\n");
+        Write("g.map", kMap);
+        const Result result = Check(arguments);
+        QCOMPARE(result.status, status);
+        QVERIFY2(!result.Lines().isEmpty() && result.Lines().first().startsWith(line), result.out);
+        QCOMPARE(result.err, QByteArray());
     }
 
     void aMissingMap() {
@@ -196,6 +231,16 @@ private slots:
         QTest::addColumn<QByteArray>("err");
         QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: velmo-check")
                                 << QByteArray();
+        QTest::newRow("--help names the games")
+            << QStringList{"--help"} << 0
+            << QByteArray("Usage: velmo-check [--map FILE.map] [--game original|extended|auto]")
+            << QByteArray();
+        QTest::newRow("--game without a game")
+            << QStringList{"a.ai", "--game"} << 2 << QByteArray()
+            << QByteArray("--game needs original, extended or auto");
+        QTest::newRow("an unknown game")
+            << QStringList{"--game", "newest", "a.ai"} << 2 << QByteArray()
+            << QByteArray("unknown game newest (original, extended or auto)");
         QTest::newRow("no file") << QStringList{} << 2 << QByteArray() << QByteArray("no file");
         QTest::newRow("an unknown option")
             << QStringList{"-x", "a.ai"} << 2 << QByteArray() << QByteArray("unknown option -x");

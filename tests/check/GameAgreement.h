@@ -299,8 +299,18 @@ inline const char* ProblemKindName(ProblemKind kind) {
         return "OpenWithoutName";
     case ProblemKind::EndInsideBlock:
         return "EndInsideBlock";
-    case ProblemKind::TriggerArguments:
-        return "TriggerArguments";
+    case ProblemKind::TooManyActions:
+        return "TooManyActions";
+    case ProblemKind::TooManyEvents:
+        return "TooManyEvents";
+    case ProblemKind::UnknownAction:
+        return "UnknownAction";
+    case ProblemKind::UnknownEvent:
+        return "UnknownEvent";
+    case ProblemKind::OtherDialect:
+        return "OtherDialect";
+    case ProblemKind::Condition:
+        return "a condition at load";
     default:
         return "a warning";
     }
@@ -335,9 +345,14 @@ inline const char* GameStopName(GameStopKind kind) {
 }
 
 // The errors that stop the level from loading: every error of the
-// structure (`trigger` without its words stops the game only when it runs).
+// structure and of the names of actions and events, and the conditions the
+// game tests when it loads the level (the others stop it only when their
+// line runs).
 inline bool StopsLoading(const ScriptProblem& problem) {
-    return problem.severity == Severity::Error && problem.kind != ProblemKind::TriggerArguments;
+    if (problem.severity != Severity::Error)
+        return false;
+    return problem.kind != ProblemKind::Condition || problem.stop == StopCode::UnknownItemAtLoad ||
+           problem.stop == StopCode::UnknownState;
 }
 
 // The verdicts on file `which` of the pair `ai` + `level`.
@@ -346,13 +361,19 @@ inline bool StopsLoading(const ScriptProblem& problem) {
 inline Verdicts Compare(std::string_view ai, std::string_view level, const EntityIndex* map,
                         ScriptKind which, Dialect dialect, bool events = true) {
     Verdicts verdicts;
-    for (const ScriptProblem& problem : CheckPair(ai, level, map))
+    for (const ScriptProblem& problem : CheckPair(
+             ai, level, map,
+             dialect == Dialect::Original ? DialectChoice::Original : DialectChoice::Extended))
         if (problem.file == which && StopsLoading(problem)) {
             verdicts.checkerStops = true;
             verdicts.checkerWhy = ProblemKindName(problem.kind);
             break;
         }
     GameFile file = MakeGameFile(which, dialect);
+    // The game stops at an action name its table lacks, as the checker says.
+    file.vocabulary.isAction = [which, dialect](std::string_view name) {
+        return FindAction(which, dialect, name) != nullptr;
+    };
     if (!events)
         file.vocabulary = {};
     const GameVerdicts game = ReadUnderEverySetting(which == ScriptKind::Ai ? ai : level, file);

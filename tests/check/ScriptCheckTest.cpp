@@ -94,7 +94,7 @@ private slots:
             << none << none << QStringList{} << none;
         QTest::newRow("a line break ends an action's arguments")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger", "\t\tplayer alarm", "\t}", "}"}) << none << none
-            << QStringList{"ai 5 error"} << QByteArray("'trigger'");
+            << QStringList{"ai 5 error", "ai 6 error"} << QByteArray("'trigger'");
         QTest::newRow("an AI's attributes hold no actions")
             << Lines({"soldier", "{", "\tattributes", "\t{", "\t\taim_skill 0.5", "\t\ttrigger", "\t}", "}"})
             << none << none << QStringList{} << none;
@@ -103,7 +103,7 @@ private slots:
             << none << none << QStringList{} << none;
         QTest::newRow("attributes in the level script are an event")
             << none << Lines({"lift", "{", "\tattributes", "\t{", "\t\ttrigger", "\t}", "}"}) << none
-            << QStringList{"level 5 error"} << none;
+            << QStringList{"level 3 error", "level 5 error"} << QByteArray("Unknown event 'attributes' in the level script");
         QTest::newRow("'{7' opens a block")
             << Lines({"soldier", "{7", "\tspawn", "\t{", "\t}", "}"}) << none << none
             << QStringList{"ai 2 warning"} << QByteArray("'{7'");
@@ -115,7 +115,7 @@ private slots:
             << QStringList{} << none;
         QTest::newRow("a brace inside a word is no brace")
             << Lines({"soldier", "{", "\tspawn{", "\t\twait 5", "\t}", "}"}) << none << none
-            << QStringList{"ai 3 error"} << QByteArray("'spawn{' is one word");
+            << QStringList{"ai 3 error", "ai 3 error"} << QByteArray("'spawn{' is one word");
         QTest::newRow("bytes above 127 between words")
             << QByteArray("\xbd// a comment after a stray byte\nplayer\xa0{\xff" "spawn\xe9{\n\t\tprint \"caf\xe9 ok\"\n}\xa0}\n")
             << none << none << QStringList{} << none;
@@ -129,16 +129,16 @@ private slots:
             << Lines({"soldier", "{", "\tspawn { }", "\tdeath", "\t{", "\t}", "}"}) << none << none
             << QStringList{} << none;
         QTest::newRow("CR LF line ends")
-            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r\n")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger player", "\t}", "}", "soldier", "{"}, "\r\n")
             << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
         QTest::newRow("CR-only line ends")
-            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r")
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger player", "\t}", "}", "soldier", "{"}, "\r")
             << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
         QTest::newRow("CR-only line ends end actions' lines")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\t}", "}"}, "\r")
             << none << none << QStringList{} << none;
         QTest::newRow("mixed line ends")
-            << QByteArray("player\r\n{\n\tspawn\r\t{\r\n\t\ttrigger x\n\t}\r}\n") << none << none
+            << QByteArray("player\r\n{\n\tspawn\r\t{\r\n\t\ttrigger player\n\t}\r}\n") << none << none
             << QStringList{"ai 5 error"} << none;
 
         // The mistakes that stop the game.
@@ -223,10 +223,10 @@ private slots:
         // The game passes over these in silence.
         QTest::newRow("63 actions in an event") << EventWithActions(63) << none << none << QStringList{} << none;
         QTest::newRow("64 actions in an event")
-            << EventWithActions(64) << none << none << QStringList{"ai 68 warning"} << QByteArray("64 actions");
+            << EventWithActions(64) << none << none << QStringList{"ai 68 error"} << QByteArray("stops loading the level at 64 actions");
         QTest::newRow("64 events in a block") << BlockWithEvents(64) << none << none << QStringList{} << none;
         QTest::newRow("65 events in a block")
-            << BlockWithEvents(65) << none << none << QStringList{"ai 195 warning"} << QByteArray("64 events");
+            << BlockWithEvents(65) << none << none << QStringList{"ai 195 error"} << QByteArray("original game stops loading the level at 65 events");
         QTest::newRow("attributes hold more than 64 lines") << QByteArray("soldier\n{\n\tattributes\n\t{\n" +
             QByteArray("\t\tfov 90\n").repeated(70) + "\t}\n}\n") << none << none << QStringList{} << none;
         QTest::newRow("a NUL byte between blocks")
@@ -245,13 +245,13 @@ private slots:
             << QStringList{"ai 4 warning"} << QByteArray("reads no further");
         QTest::newRow("a word of 1024 bytes")
             << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint " + QByteArray(1024, 'x') + "\n\t}\n}\n") << none << none
-            << QStringList{"ai 5 error"} << QByteArray("1024 bytes");
+            << QStringList{"ai 5 error", "ai 5 warning"} << QByteArray("1024 bytes");
         QTest::newRow("a word of 1023 bytes")
             << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint " + QByteArray(1023, 'x') + "\n\t}\n}\n") << none << none
-            << QStringList{} << none;
+            << QStringList{"ai 5 warning"} << QByteArray("the original game keeps only the first 63 bytes");
         QTest::newRow("a quoted word of 2000 bytes")
             << QByteArray("player\n{\n\tspawn\n\t{\n\t\tprint \"" + QByteArray(2000, 'x') + "\"\n\t}\n}\n") << none
-            << none << QStringList{} << none;
+            << none << QStringList{"ai 5 warning"} << none;
         QTest::newRow("a '{' inside attributes")
             << Lines({"soldier", "{", "\tattributes", "\t{", "\t{", "\t\tfov 90", "\t}", "}"}) << none << none
             << QStringList{"ai 5 warning"} << QByteArray("inside the attributes");
@@ -273,7 +273,7 @@ private slots:
         QTest::newRow("a trigger across the files")
             << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t\ttrigger lift down", "\t}", "}"})
             << Lines({"lift", "{", "\ttrigger up", "\t{", "\t\ttrigger player alarm", "\t\ttrigger player spawn", "\t}", "}"})
-            << none << QStringList{"ai 16 warning", "level 6 warning"} << QByteArray("has no event 'trigger down', so nothing happens\n  line 1 of the level script: block 'lift'");
+            << none << QStringList{"ai 16 warning", "level 6 warning"} << QByteArray("block 'lift' has no event 'trigger down', so the line does nothing\n  line 1 of the level script: block 'lift'");
         QTest::newRow("a trigger of an event only a second block has")
             << Lines({"lift", "{", "}", "lift", "{", "\ttrigger up", "\t{", "\t}", "}"})
             << Lines({"door", "{", "\tspawn", "\t{", "\t\ttrigger lift up", "\t}", "}"}) << none
@@ -281,27 +281,33 @@ private slots:
 
         // With a map.
         QTest::newRow("a trigger of a map's AI without a block")
-            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger guard alarm", "\t}", "}"}) << none << kMap
-            << QStringList{} << none;
+            << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger Guard alarm", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 5 warning"} << QByteArray("no block 'Guard' in the pair");
         QTest::newRow("a trigger of a map's scripted entity without a block")
-            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger LIFT up", "\t}", "}"}) << none << kMap
-            << QStringList{} << none;
+            << player + Lines({"Guard", "{", "\tspawn", "\t{", "\t\ttrigger LIFT up", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 15 warning"} << QByteArray("no block 'LIFT' in the pair, so the line does nothing");
         QTest::newRow("a trigger of a name neither the pair nor the map has")
-            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger gate open", "\t}", "}"}) << none << kMap
-            << QStringList{"ai 15 warning"} << QByteArray("no block 'gate'");
+            << player + Lines({"Guard", "{", "\tspawn", "\t{", "\t\ttrigger gate open", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 15 warning"} << QByteArray("no entity of the map has 'gate' as its ainame or scriptname, so the line does nothing");
+        QTest::newRow("a trigger of an AI in another letter case")
+            << none << Lines({"lift", "{", "\tspawn", "\t{", "\t\ttrigger guard alarm", "\t}", "}"}) << kMap
+            << QStringList{"level 5 error"} << QByteArray("(the map has 'Guard', and an ainame must match in exact case)");
         QTest::newRow("a trigger of a block the map lacks")
-            << player + Lines({"soldier", "{", "\tspawn", "\t{", "\t\ttrigger player alarm", "\t}", "}"}) << none << kMap
+            << player + Lines({"Guard", "{", "\tspawn", "\t{", "\t\ttrigger player alarm", "\t}", "}"}) << none << kMap
             << QStringList{} << none;
         QTest::newRow("alertentity of a target and of an AI, case ignored")
-            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity GATE", "\t\talertentity guard", "\t}", "}"})
+            << Lines({"Guard", "{", "\tspawn", "\t{", "\t\talertentity GATE", "\t\talertentity guard", "\t}", "}"})
             << none << kMap << QStringList{} << none;
         QTest::newRow("alertentity of a name the map lacks")
-            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << kMap
-            << QStringList{"ai 5 warning"} << QByteArray("'lift'");
+            << Lines({"Guard", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << kMap
+            << QStringList{"ai 5 error"} << QByteArray("'lift'");
         QTest::newRow("alertentity of an unknown name without a map")
-            << Lines({"soldier", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << none
+            << Lines({"Guard", "{", "\tspawn", "\t{", "\t\talertentity lift", "\t}", "}"}) << none << none
             << QStringList{} << none;
         QTest::newRow("unknown events and actions")
+            << Lines({"Guard", "{", "\tenemysigth", "\t{", "\t\tdance_wildly 3", "\t}", "}"}) << none
+            << kMap << QStringList{"ai 3 error", "ai 5 error"} << QByteArray("Unknown event 'enemysigth' in the AI script (did you mean 'enemysight'?)");
+        QTest::newRow("a block no entity of the map reads is not checked")
             << Lines({"soldier", "{", "\tinspectfriendlycombatend", "\t{", "\t\tdance_wildly 3", "\t}", "}"}) << none
             << kMap << QStringList{} << none;
         // clang-format on
@@ -329,8 +335,8 @@ private slots:
 
     // The place of a problem is its word's, in the file's own lines.
     void places() {
-        const QByteArray ai =
-            "player\r\n{\r\n\tspawn\r\t{\n\t\t\"quoted\nword\" trigger\n\t\ttrigger x\n\t}\n}\n";
+        const QByteArray ai = "player\r\n{\r\n\tspawn\r\t{\n\t\tprint \"quoted\nword\" "
+                              "trigger\n\t\ttrigger player\n\t}\n}\n";
         const std::vector<velmo::ScriptProblem> problems =
             velmo::CheckPair(velmo::test::View(ai), {}, nullptr);
         QCOMPARE(problems.size(), std::size_t(1));
@@ -339,7 +345,7 @@ private slots:
         QCOMPARE(problem.column, 3u);
         QCOMPARE(ai.mid(qsizetype(problem.offset), qsizetype(problem.length)),
                  QByteArray("trigger"));
-        QCOMPARE(problem.kind, velmo::ProblemKind::TriggerArguments);
+        QCOMPARE(problem.Code(), std::string_view("missing-argument"));
     }
 
     // Problems come in file order, then line order, whichever check found
@@ -347,7 +353,7 @@ private slots:
     void order() {
         const QByteArray ai =
             Lines({"b", "{", "\tspawn", "\t{", "\t\ttrigger", "\t}", "}", "b", "{", "}", "{7"});
-        const QByteArray level = Lines({"c", "\tspawn", "\t{", "\t\ttrigger x", "\t}", "}"});
+        const QByteArray level = Lines({"c", "\tspawn", "\t{", "\t\ttrigger player", "\t}", "}"});
         const std::vector<velmo::ScriptProblem> problems =
             velmo::CheckPair(velmo::test::View(ai), velmo::test::View(level), nullptr);
         QCOMPARE(velmo::test::Briefs(problems),

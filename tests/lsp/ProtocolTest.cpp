@@ -731,11 +731,13 @@ private slots:
             [&](const Json& m) { return LspSession::IsPublish(m, Uri("level.ai")); });
         QVERIFY(publish);
         QCOMPARE((*publish)["params"]["version"], 3);
-        // "alertentity gate": the map has no gate, the word's range is its own.
-        const Json& warning = (*publish)["params"]["diagnostics"].back();
-        QCOMPARE(warning["range"]["start"], Json({{"line", 5}, {"character", 14}}));
-        QCOMPARE(warning["range"]["end"], Json({{"line", 5}, {"character", 18}}));
-        QCOMPARE(warning["severity"], 2);
+        // "alertentity gate": the map has no gate, which stops the original
+        // game; the word's range is its own.
+        const Json& error = (*publish)["params"]["diagnostics"].back();
+        QCOMPARE(error["range"]["start"], Json({{"line", 5}, {"character", 14}}));
+        QCOMPARE(error["range"]["end"], Json({{"line", 5}, {"character", 18}}));
+        QCOMPARE(error["severity"], 1);
+        QCOMPARE(error["code"], "unknown-name");
         // The level script, not open, has no version.
         publish = session.WaitFor(
             [&](const Json& m) { return LspSession::IsPublish(m, Uri("level.script")); });

@@ -33,25 +33,17 @@ QByteArray Describe(const std::vector<ScriptProblem>& problems) {
 }
 
 // Pieces that change the structure, the names and the triggers.
-constexpr std::string_view kPieces[] = {"{",
-                                        "}",
-                                        "\n",
-                                        "\r\n",
-                                        "\"",
-                                        " ",
-                                        "//",
-                                        "x",
-                                        "spawn",
-                                        "trigger soldier alarm",
-                                        "}\n",
-                                        "\nsoldier\n{\n",
-                                        "\ttrigger alarm\n\t{\n\t}\n",
-                                        "trigger player go",
-                                        "player",
-                                        "\"\"",
-                                        "alertentity gate",
-                                        "\nlift\n{\n}\n",
-                                        "Soldier"};
+constexpr std::string_view kPieces[] = {
+    "{", "}", "\n", "\r\n", "\"", " ", "//", "x", "spawn", "trigger soldier alarm", "}\n",
+    "\nsoldier\n{\n", "\ttrigger alarm\n\t{\n\t}\n", "trigger player go", "player", "\"\"",
+    "alertentity gate", "\nlift\n{\n}\n", "Soldier",
+    // Action lines, whose checks look names up in
+    // the map and the pair.
+    "\n\t\tgotocast kessler\n", "\n\t\tgotocast Kessler\n", "\n\t\tgiveweapon weapon_luger\n",
+    "\n\t\tgiveweapon nothing\n", "\n\t\tgotomarker spot_1\n", "\n\t\tchangeainame lift\n",
+    "\n\t\ttrigger truck up\n", "\ntruck\n{\n\ttrigger up\n\t{\n\t}\n}\n",
+    "\ttrigger up\n\t{\n\t}\n", "\n\t\tgiveperk x\n", "\n#if g_gameskill == 1\n", "\n\t\twaitx 5\n",
+    "statechange alert bad"};
 
 struct Listener : Workspace::Listener {
     int textChanges = 0;
@@ -121,8 +113,18 @@ private slots:
                 texts[0] = aiStart;
                 workspace.SetText(ScriptKind::Ai, texts[0]);
             }
+            // The dialect chosen now and then, else found from the texts.
+            const DialectChoice choice = round % 700 < 600   ? DialectChoice::Auto
+                                         : round % 700 < 650 ? DialectChoice::Original
+                                                             : DialectChoice::Extended;
+            workspace.SetDialectChoice(choice);
+            const ScriptModel ai = ReadScript(texts[0], ScriptKind::Ai);
+            const ScriptModel level = ReadScript(texts[1], ScriptKind::Level);
+            const PairDialect dialect = DialectOf(ai, level, choice);
             const std::vector<ScriptProblem> fresh =
-                CheckPair(texts[0], texts[1], workspace.Entities());
+                CheckPair(ai, level, workspace.NamesOfMap(), dialect.dialect);
+            QCOMPARE(workspace.dialect(), dialect.dialect);
+            QCOMPARE(workspace.DialectReason(), dialect.reason);
             const std::vector<ScriptProblem> kept = workspace.AllProblems();
             if (kept != fresh) {
                 for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
@@ -164,6 +166,59 @@ private slots:
         workspace.RemoveListener(&listener);
         workspace.Edit(ScriptKind::Ai, 0, 2, "");
         QCOMPARE(listener.textChanges, 2);
+    }
+
+    // The dialect follows the texts edit by edit, unless one is chosen.
+    void theDialectFollowsTheTexts() {
+        Workspace workspace;
+        const std::string plain = "guard\n{\n\tspawn\n\t{\n\t\twait 5\n\t}\n}\n";
+        workspace.SetText(ScriptKind::Ai, plain);
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("nothing in the pair needs the extended game"));
+        const std::size_t at = plain.find("\t\twait");
+        const std::string line = "\t\tgiveperk perk_scavenger\n";
+        workspace.Edit(ScriptKind::Ai, at, 0, line);
+        QCOMPARE(workspace.dialect(), Dialect::Extended);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("the extended game's action 'giveperk' (line 5 of the AI script)"));
+        QCOMPARE(workspace.ErrorCount(), std::size_t(0));
+        workspace.SetDialectChoice(DialectChoice::Original);
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        QCOMPARE(workspace.DialectReason(), std::string("chosen for this pair"));
+        QCOMPARE(workspace.ErrorCount(), std::size_t(1));
+        QCOMPARE(workspace.Problems(ScriptKind::Ai).front().Code(),
+                 std::string_view("other-dialect"));
+        workspace.SetDialectChoice(DialectChoice::Auto);
+        workspace.Edit(ScriptKind::Ai, at, line.size(), "");
+        QCOMPARE(workspace.dialect(), Dialect::Original);
+        workspace.Edit(ScriptKind::Level, 0, 0, "lift\n{\n#if g_gameskill == 1\n#endif\n}\n");
+        QCOMPARE(workspace.dialect(), Dialect::Extended);
+        QCOMPARE(workspace.DialectReason(),
+                 std::string("the directive '#if' (line 3 of the level script)"));
+    }
+
+    // The extended game also finds the names of the map's companion entity
+    // files, beside it and in its skill folders; the original game does not.
+    void companionEntityFiles() {
+        const std::shared_ptr<const PairMap> map =
+            ReadPairMap(VELMO_FIXTURES "/scripts/outpost.map");
+        QCOMPARE(map->companionPaths,
+                 (std::vector<std::string>{VELMO_FIXTURES "/scripts/hard/outpost.ents",
+                                           VELMO_FIXTURES "/scripts/outpost.ents"}));
+        using namespace NameSpace;
+        for (const auto& [space, name] :
+             {std::pair{AiMarker, "convoy_stop_a"}, std::pair{TargetName, "hard_gate"}}) {
+            QVERIFY(map->Names().Knows(Dialect::Extended, space, name));
+            QVERIFY(!map->Names().Knows(Dialect::Original, space, name));
+        }
+        QVERIFY(map->Names().Knows(Dialect::Extended, AiMarker, "convoy_stop", true));
+        QVERIFY(map->Names().Knows(Dialect::Original, AiName, "officer_k"));
+        QVERIFY(!map->Names().Knows(Dialect::Original, AiName, "Officer_K"));
+        QCOMPARE(map->Names().AiNameInOtherCase(Dialect::Original, "Officer_K"), "officer_k");
+        // An info_null removes itself at spawn.
+        QVERIFY(!map->Names().Knows(Dialect::Original, TargetName, "convoy_path3"));
+        QVERIFY(map->Names().Knows(Dialect::Original, TargetName, "convoy_path2"));
     }
 
     void theMapTheRuleGives() {

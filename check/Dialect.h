@@ -1,0 +1,59 @@
+#pragma once
+
+// Which dialect a script pair is read in: the one chosen for it, or, by
+// default, the extended game's when the pair uses anything only it has (a
+// directive where an action, event or block name is read, an action or
+// event name only it knows, a block header with several names), else the
+// original game's.
+
+#include "check/ScriptModel.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+enum class DialectChoice : std::uint8_t { Auto, Original, Extended };
+
+// "original", "extended"; "auto" for the choice.
+std::string_view DialectName(Dialect dialect);
+std::string_view DialectChoiceName(DialectChoice choice);
+// The choice of that name ("auto", "original", "extended"); false when unknown.
+bool DialectChoiceFromName(std::string_view name, DialectChoice& choice);
+
+// Something only the extended game reads, in words: "the extended game's
+// action 'giveperk'", with its place.
+struct ExtendedFeature {
+    ScriptKind file = ScriptKind::Ai;
+    std::uint32_t line = 0;
+    std::string what;
+};
+
+// Whether `block`'s header lists several names before its "{" (the extended
+// AI script's way to give characters one block): the model reads the first
+// as the block's name and the others as its first event's header, which
+// then stands on the name's line, before any "{", and is no event. The
+// number of names, or 1.
+std::uint32_t HeaderNames(const ScriptModel& model, const ScriptBlock& block);
+
+// How many things only the extended game reads stand in segment `segment`
+// of `model`; with `first`, the first of them. A segment's count depends
+// only on its own words, so a caller that reads again in segments keeps one
+// count per segment.
+std::uint32_t ExtendedFeatures(const ScriptModel& model, std::uint32_t segment,
+                               ExtendedFeature* first = nullptr);
+
+// The dialect the pair is read in, and why in words: "chosen for this
+// pair", "the extended game's action 'giveperk' (line 12 of the AI script)",
+// "nothing in the pair needs the extended game".
+struct PairDialect {
+    Dialect dialect = Dialect::Original;
+    std::string reason;
+};
+PairDialect DialectOf(const ScriptModel& ai, const ScriptModel& level, DialectChoice choice);
+// The reason for an automatic choice whose first feature is `first` (null
+// for none).
+std::string DialectReason(DialectChoice choice, const ExtendedFeature* first);
+
+} // namespace velmo
