@@ -230,6 +230,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     workspace_->RemoveListener(workspaceListener_.get());
+    // What reads the workspace goes before it: the window's children would
+    // go only after its members.
+    delete hoverTips_;
+    delete navigation_;
+    delete problemsView_;
 }
 
 void TForm1::buildControls() {
