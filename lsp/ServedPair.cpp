@@ -109,8 +109,9 @@ void ServedPair::SetDialect(DialectSetting dialect) {
     if (dialect == dialect_)
         return;
     dialect_ = dialect;
-    // The workspace reads the pair in the dialect its texts tell until it
-    // takes a choice; the setting waits here for that.
+    workspace_.SetDialectChoice(dialect == DialectSetting::Original   ? DialectChoice::Original
+                                : dialect == DialectSetting::Extended ? DialectChoice::Extended
+                                                                      : DialectChoice::Auto);
     stale_ = true;
 }
 

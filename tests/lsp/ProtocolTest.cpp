@@ -813,6 +813,25 @@ private slots:
         QCOMPARE(Published(session, "level"), CheckerLines(dir_.path(), {"level.ai"}));
     }
 
+    // The dialect of the settings is the one the checks read the pair in,
+    // as velmo-check's --game.
+    void dialectOfTheSettings() {
+        const QByteArray ai = "player\n{\n\tspawn\n\t{\n\t\tgiveperk perk_quick\n\t}\n}\n";
+        WritePair("level", ai, kLevel, kMap);
+        LspSession session;
+        session.Initialize({{"dialect", "original"}});
+        session.Open(Uri("level.ai"), ai);
+        const QList<QByteArray> original =
+            CheckerLines(dir_.path(), {"--game", "original", "level.ai"});
+        QCOMPARE(Published(session, "level"), original);
+        QVERIFY(original.join().contains("[other-dialect]"));
+        session.Notify("workspace/didChangeConfiguration",
+                       {{"settings", {{"velmo", {{"dialect", "extended"}}}}}});
+        QCOMPARE(Published(session, "level"),
+                 CheckerLines(dir_.path(), {"--game", "extended", "level.ai"}));
+        QVERIFY(Published(session, "level") != original);
+    }
+
     // Changes outside the document are logged and taken as its end.
     void positionsOutside() {
         WritePair("level", kAi, kLevel, kMap);
