@@ -35,7 +35,7 @@ private:
 class MapListener : public Workspace::Listener {
 public:
     explicit MapListener(ProblemsView& view) : view_(view) {}
-    void MapChanged() override { view_.mapChanged(); }
+    void MapChanged() override { view_.checkAgain(); }
 
 private:
     ProblemsView& view_;
@@ -127,7 +127,7 @@ void ProblemsView::timerExpired() {
     checkNow();
 }
 
-void ProblemsView::mapChanged() {
+void ProblemsView::checkAgain() {
     checkDue_ = true;
     pausing_ = false;
     if (checking_)
@@ -180,6 +180,7 @@ void ProblemsView::checkNow() {
     workspace_.Check();
     shown_ = true;
     showProblems();
+    emit checked();
 }
 
 void ProblemsView::showProblems() {

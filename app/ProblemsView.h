@@ -48,8 +48,9 @@ public:
                  std::function<void(const QString&)> note, QObject* parent = nullptr);
     ~ProblemsView() override;
 
-    // Another map goes with the pair: the pair is checked again soon.
-    void mapChanged();
+    // Another map goes with the pair, or another game reads it: the pair is
+    // checked again soon.
+    void checkAgain();
     // Checks now when the texts or the map changed since the last check.
     void checkNow();
     // Whether a check is due (the texts or the map changed since the last).
@@ -90,6 +91,8 @@ public:
 signals:
     // The count of problems shows another text.
     void countChanged();
+    // A check has run (the dialect it read the pair in may be another).
+    void checked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "check/Dialect.h"
+
 #include <QSettings>
+
+#include <string>
 
 namespace velmo {
 
@@ -12,5 +16,10 @@ QSettings ProgramSettings();
 // with Tabs"); off until the user turns it on.
 bool IndentWithTabsSetting();
 void SetIndentWithTabsSetting(bool on);
+
+// The game a pair is read as, chosen for the pair named by `aiPath` (its
+// path as the file system takes it); automatic until one is chosen.
+DialectChoice DialectSetting(const std::string& aiPath);
+void SetDialectSetting(const std::string& aiPath, DialectChoice choice);
 
 } // namespace velmo

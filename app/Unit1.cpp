@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/CommandLine.h"
+#include "app/DialectMenu.h"
 #include "app/EditMenu.h"
 #include "app/ErrorBox.h"
 #include "app/FileDrop.h"
@@ -64,12 +65,12 @@ constexpr int kStatusPaneIndent = 2;
 // The status bar: where the notes pane starts, the least of it that shows,
 // the gap between it and the count of problems, the size grip.
 constexpr int kNotesLeft = 385;
-constexpr int kMinNotesWidth = 120;
+constexpr int kMinNotesWidth = 80;
 constexpr int kCountGap = 12;
-// The map pane, at its widest and when room is short: a longer map name is
-// cut in its middle.
-constexpr int kMapPaneWidth = 180;
-constexpr int kMinMapPaneWidth = 80;
+// The pane of what the checks use: at its widest, and the least of the map's
+// name it shows when room is short (a longer name is cut in its middle).
+constexpr int kChecksPaneWidth = 220;
+constexpr int kMinChecksMapWidth = 30;
 constexpr int kGripWidth = 16;
 
 // The command buttons: a dark blue frame on a light face, highlighted while
@@ -219,6 +220,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
     buildMapView();
+    // View ▸ Game: the game the pair is read as.
+    View1->addSeparator();
+    dialectMenu_ = new velmo::DialectMenu(*View1, *workspace_);
+    connect(dialectMenu_, &velmo::DialectMenu::changed, this, [this] {
+        problemsView_->checkAgain();
+        showChecks();
+    });
+    connect(problemsView_, &velmo::ProblemsView::checked, this, &TForm1::showChecks);
+    showChecks();
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -297,9 +307,10 @@ void TForm1::buildControls() {
     // the map the checks use.
     ProblemCountPane = new QLabel(RzStatusBar1);
     ProblemCountPane->setObjectName(QStringLiteral("ProblemCountPane"));
-    MapPane1 = new QLabel(RzStatusBar1);
-    MapPane1->setObjectName(QStringLiteral("MapPane1"));
-    for (QLabel* pane : {RzStatusPane2, RzStatusPane3, RzStatusPane4, MapPane1, ProblemCountPane})
+    ChecksPane1 = new QLabel(RzStatusBar1);
+    ChecksPane1->setObjectName(QStringLiteral("ChecksPane1"));
+    for (QLabel* pane :
+         {RzStatusPane2, RzStatusPane3, RzStatusPane4, ChecksPane1, ProblemCountPane})
         pane->setIndent(kStatusPaneIndent);
     setStatusBar(RzStatusBar1);
 
@@ -447,21 +458,30 @@ void TForm1::showMapInPane() {
 }
 
 void TForm1::mapChanged() {
+    showChecks();
+    showMapInPane();
+}
+
+void TForm1::showChecks() {
+    const bool extended = workspace_->dialect() == velmo::Dialect::Extended;
+    checksGame_ = extended ? QStringLiteral("Extended game") : QStringLiteral("Original game");
+    QString tip = (extended ? QStringLiteral("The checks read the pair as the extended game")
+                            : QStringLiteral("The checks read the pair as the original game")) +
+                  QStringLiteral(": ") + velmo::FromBytes(workspace_->DialectReason());
     const velmo::PairMap* map = workspace_->Map();
+    checksMap_.clear();
     if (map == nullptr) {
-        mapPaneText_.clear();
-        MapPane1->setToolTip(QString());
+        tip += QStringLiteral("\nNo map goes with the pair");
     } else {
         const QString path = velmo::FromLocalPath(map->path);
-        mapPaneText_ = path.isEmpty() ? QStringLiteral("Map")
-                                      : QStringLiteral("Map: %1").arg(QFileInfo(path).fileName());
-        MapPane1->setToolTip((workspace_->MapChosen()
-                                  ? QStringLiteral("The checks use the map chosen for the pair")
-                                  : QStringLiteral("The checks use the map beside the pair")) +
-                             (path.isEmpty() ? QString() : QStringLiteral(": ") + path));
+        checksMap_ = path.isEmpty() ? QStringLiteral("a map") : QFileInfo(path).fileName();
+        tip += (workspace_->MapChosen()
+                    ? QStringLiteral("\nThe checks use the map chosen for the pair")
+                    : QStringLiteral("\nThe checks use the map beside the pair")) +
+               (path.isEmpty() ? QString() : QStringLiteral(": ") + path);
     }
+    ChecksPane1->setToolTip(tip);
     layoutStatusBar();
-    showMapInPane();
 }
 
 void TForm1::exportMapView() {
@@ -487,17 +507,25 @@ void TForm1::layoutStatusBar() {
     const int countWidth =
         ProblemCountPane->text().isEmpty() ? 0 : ProblemCountPane->sizeHint().width() + 8;
     const int countLeft = std::max(kNotesLeft, RzStatusBar1->width() - kGripWidth - countWidth);
-    // The map pane takes what the notes leave, up to its widest.
+    // What the checks use takes what the notes leave, up to its widest: the
+    // game whole, the map's name cut where room is short.
     const int room = countLeft - kNotesLeft - kMinNotesWidth - kCountGap - 8;
-    const QString map = MapPane1->fontMetrics().elidedText(
-        mapPaneText_, Qt::ElideMiddle, std::clamp(room, kMinMapPaneWidth, kMapPaneWidth));
-    MapPane1->setText(map);
-    const int mapWidth = map.isEmpty() ? 0 : MapPane1->sizeHint().width() + 8;
+    const QFontMetrics metrics = ChecksPane1->fontMetrics();
+    QString checks = checksGame_;
+    if (!checksMap_.isEmpty()) {
+        const QString joint = QStringLiteral(" \u00b7 ");
+        const int left =
+            std::clamp(room, 0, kChecksPaneWidth) - metrics.horizontalAdvance(checksGame_ + joint);
+        checks += joint + metrics.elidedText(checksMap_, Qt::ElideMiddle,
+                                             std::max(left, kMinChecksMapWidth));
+    }
+    ChecksPane1->setText(checks);
+    const int mapWidth = checks.isEmpty() ? 0 : ChecksPane1->sizeHint().width() + 8;
     const int mapLeft = std::max(kNotesLeft, countLeft - mapWidth);
     // A gap keeps a cut-off note apart from the map and the count.
     RzStatusPane4->setGeometry(kNotesLeft, 0, std::max(0, mapLeft - kNotesLeft - kCountGap),
                                kStatusBarHeight);
-    MapPane1->setGeometry(mapLeft, 0, countLeft - mapLeft, kStatusBarHeight);
+    ChecksPane1->setGeometry(mapLeft, 0, countLeft - mapLeft, kStatusBarHeight);
     ProblemCountPane->setGeometry(countLeft, 0, countWidth, kStatusBarHeight);
 }
 
@@ -511,7 +539,10 @@ void TForm1::updateMinimumSize() {
          std::initializer_list<const QWidget*>{RzButton3, RzButton1, RzButton2, RzStatusPane1})
         width = std::max(width, control->geometry().right() + 1 + kMargin);
     width = std::max(width, FindBar1->minimumSizeHint().width() + 16);
-    width = std::max(width, kNotesLeft + kMinNotesWidth + kCountGap + kMinMapPaneWidth + 8 +
+    width = std::max(width, kNotesLeft + kMinNotesWidth + kCountGap +
+                                ChecksPane1->fontMetrics().horizontalAdvance(
+                                    QStringLiteral("Extended game \u00b7 ")) +
+                                kMinChecksMapWidth + 8 +
                                 ProblemCountPane->fontMetrics().horizontalAdvance(
                                     QStringLiteral("9999 errors, 9999 warnings")) +
                                 8 + kGripWidth);
@@ -656,6 +687,8 @@ void TForm1::entitiesRead(unsigned token) {
 void TForm1::pairNamed() {
     const std::string aiPath = velmo::LocalPath(ScriptFileName);
     workspace_->SetPairPath(aiPath);
+    if (dialectMenu_)
+        dialectMenu_->pairNamed(aiPath);
     const std::string beside = velmo::MapBesidePair(aiPath);
     if (besideMap_ && besideMap_->path() == beside)
         return;

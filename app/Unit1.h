@@ -27,6 +27,7 @@ class QStatusBar;
 class ScriptEditor;
 namespace velmo {
 class CompletionList;
+class DialectMenu;
 class EditMenu;
 class HoverTips;
 class FindBar;
@@ -134,7 +135,7 @@ public:
     QLabel* RzStatusPane3 = nullptr;    // the map scanner's activity
     QLabel* RzStatusPane4 = nullptr;    // the notes of commands
     QLabel* ProblemCountPane = nullptr; // the checker's count of problems
-    QLabel* MapPane1 = nullptr;         // the map the checks use
+    QLabel* ChecksPane1 = nullptr;      // the game and the map the checks use
 
     // Find and replace, a bar between the editors and the status bar.
     velmo::FindBar* FindBar1 = nullptr;
@@ -156,6 +157,7 @@ public:
     // View menu (remembered across runs), fed the map the window has
     QMenu* View1 = nullptr;
     QAction* MapView1 = nullptr;
+    velmo::DialectMenu& dialectMenu() const { return *dialectMenu_; }
     QAction* ExportMapView1 = nullptr; // in the File menu
     QDockWidget* MapDock1 = nullptr;
     velmo::MapPane* mapPane() const { return mapPane_; }
@@ -220,8 +222,10 @@ private:
     void entitiesRead(unsigned token);
     // The pair took another name or none: the map beside it is read anew.
     void pairNamed();
-    // Another map goes with the pair: the map view and the map pane follow.
+    // Another map goes with the pair: the map view and the checks' pane follow.
     void mapChanged();
+    // The checks' pane says which game and which map the checks use.
+    void showChecks();
     // Commands that would change the map's lists or the script are off while
     // a scan runs, so no second scan empties the lists under the first.
     void setScanRunning(bool running);
@@ -255,10 +259,12 @@ private:
     unsigned indexToken_ = 0;
     // The map beside the pair, being read.
     std::unique_ptr<velmo::BesideMapReading> besideMap_;
-    // What the map pane says when it has room.
-    QString mapPaneText_;
+    // What the checks use, as the pane says it when it has room.
+    QString checksGame_;
+    QString checksMap_;
     velmo::ProblemsView* problemsView_ = nullptr;
     velmo::HoverTips* hoverTips_ = nullptr;
+    velmo::DialectMenu* dialectMenu_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;
     bool mapDockSized_ = false;

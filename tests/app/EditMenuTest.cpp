@@ -529,7 +529,10 @@ private slots:
         QCOMPARE(Form1->RzStatusPane2->width(), 100);
         QCOMPARE(Form1->RzStatusPane3->width(), 285);
         QVERIFY(Form1->RzStatusPane4->x() > Form1->RzStatusPane3->geometry().right());
-        QVERIFY(Form1->RzStatusPane4->width() > 300);
+        // It takes the room up to the pane of what the checks use, a gap
+        // before it.
+        QVERIFY(Form1->RzStatusPane4->width() > 150);
+        QCOMPARE(Form1->RzStatusPane4->geometry().right() + 1 + 12, Form1->ChecksPane1->x());
         const int width = Form1->width();
         Form1->showStatusNote(QString(400, 'x'));
         QCoreApplication::processEvents();

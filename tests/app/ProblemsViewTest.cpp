@@ -4,6 +4,7 @@
 // map.
 
 #include "app/ProblemsView.h"
+#include "app/DialectMenu.h"
 #include "app/FindBar.h"
 #include "app/Globals.h"
 #include "app/HoverTips.h"
@@ -434,14 +435,14 @@ private slots:
         open("village.ai");
         QCOMPARE(Count(), QString("No problems")); // without a map, nothing is known
         QVERIFY(!Form1->mapEntities());
-        QVERIFY(Form1->MapPane1->text().isEmpty());
+        QVERIFY(!Form1->ChecksPane1->text().contains(QChar(0xb7)));
 
         openMap("maps/village.map");
         QVERIFY(Form1->mapEntities());
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
         QCOMPARE(Problems().marks(ScriptKind::Ai).markedLines(Severity::Error), (Lines{12}));
-        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
-        QVERIFY(Form1->MapPane1->toolTip().contains("chosen"));
+        QVERIFY(Form1->ChecksPane1->text().endsWith(QString::fromUtf8(" \u00b7 village.map")));
+        QVERIFY(Form1->ChecksPane1->toolTip().contains("chosen"));
 
         // Opening a pair forgets the choice; none lies beside it.
         open("village.ai");
@@ -453,8 +454,8 @@ private slots:
         open("village.ai");
         QVERIFY(Form1->mapEntities());
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
-        QCOMPARE(Form1->MapPane1->text(), QString("Map: village.map"));
-        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QVERIFY(Form1->ChecksPane1->text().endsWith(QString::fromUtf8(" \u00b7 village.map")));
+        QVERIFY(Form1->ChecksPane1->toolTip().contains("beside"));
         QVERIFY(QFile::remove(path("village.map")));
 
         // The New road without a skeleton keeps the texts, saves them beside
@@ -527,6 +528,38 @@ private slots:
         QCOMPARE(shown(), checked({"--map", "maps/village.map", "village.ai"}));
     }
 
+    // The game the pair is read as: told in the status bar with why, chosen
+    // in View > Game and remembered for the pair.
+    void theGameOfThePair() {
+        QByteArray ai = ReadAll(QStringLiteral(VELMO_FIXTURES "/scripts/village.ai"));
+        QVERIFY(WriteAll(path("village.ai"), ai));
+        ai.insert(ai.indexOf("\t\tsetammo"), "\t\tgiveperk perk_scavenger\n");
+        QVERIFY(WriteAll(path("perks.ai"), ai));
+        open("village.ai");
+        QCOMPARE(Form1->ChecksPane1->text().section(QChar(0xb7), 0, 0).trimmed(),
+                 QString("Original game"));
+        open("perks.ai");
+        QCOMPARE(Form1->ChecksPane1->text().section(QChar(0xb7), 0, 0).trimmed(),
+                 QString("Extended game"));
+        QVERIFY2(Form1->ChecksPane1->toolTip().contains("'giveperk'"),
+                 qPrintable(Form1->ChecksPane1->toolTip()));
+        QVERIFY(Form1->dialectMenu().Automatic1->isChecked());
+        const QString extendedCount = Count();
+
+        Form1->dialectMenu().Original1->trigger();
+        QVERIFY(Checked());
+        QCOMPARE(Form1->ChecksPane1->text().section(QChar(0xb7), 0, 0).trimmed(),
+                 QString("Original game"));
+        QVERIFY(Count() != extendedCount); // the original game has no giveperk
+        open("village.ai");
+        QVERIFY(Form1->dialectMenu().Automatic1->isChecked());
+        open("perks.ai");
+        QVERIFY(Form1->dialectMenu().Original1->isChecked());
+        QCOMPARE(Form1->workspace().dialect(), velmo::Dialect::Original);
+        Form1->dialectMenu().Automatic1->trigger();
+        QCOMPARE(Form1->workspace().dialect(), velmo::Dialect::Extended);
+    }
+
     // A map that cannot be read leaves the pair with the map beside it, or
     // none.
     void unreadableMapDropsTheEntities() {
@@ -546,7 +579,7 @@ private slots:
         openMap("missing.map");
         QCOMPARE(user_.errors.size(), 2);
         QVERIFY(Form1->mapEntities());
-        QVERIFY(Form1->MapPane1->toolTip().contains("beside"));
+        QVERIFY(Form1->ChecksPane1->toolTip().contains("beside"));
         QCOMPARE(Count(), QString("1 error, 0 warnings"));
     }
 

@@ -84,8 +84,8 @@ private slots:
         Form1->openFiles({path("village.ai")});
         QTRY_VERIFY(!Form1->mapEntitiesComing());
         Form1->problemsView().checkNow();
-        QLabel* pane = Form1->MapPane1;
-        QCOMPARE(pane->text(), QString("Map: village.map"));
+        QLabel* pane = Form1->ChecksPane1;
+        QCOMPARE(pane->text(), QString::fromUtf8("Original game \u00b7 village.map"));
         QVERIFY(pane->isVisible());
         QVERIFY(pane->width() >= pane->sizeHint().width());
         QVERIFY(pane->toolTip().contains("beside the pair"));
@@ -95,7 +95,7 @@ private slots:
         Form1->openFiles({path("other/castle.map")});
         QTRY_VERIFY(!Form1->mapEntitiesComing());
         Form1->problemsView().checkNow();
-        QCOMPARE(pane->text(), QString("Map: castle.map"));
+        QCOMPARE(pane->text(), QString::fromUtf8("Original game \u00b7 castle.map"));
         QVERIFY(pane->toolTip().contains("chosen"));
         QCOMPARE(AsPrinted(Form1->problemsView().problems()),
                  checked({"--map", "other/castle.map", "village.ai"}));
