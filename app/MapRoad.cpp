@@ -37,8 +37,15 @@ void MapRoad::StartEntities() {
 std::shared_ptr<const PairMap> MapRoad::TakeEntities() {
     auto map = std::make_shared<PairMap>();
     map->path = path_;
-    RunWhileAnswering([&] { map->entities = reading_->TakeEntities(); });
     map->bytes = bytes_;
+    RunWhileAnswering([&] {
+        map->entities = reading_->TakeEntities();
+        // The extended game's entity files beside the map, as for the map
+        // beside a pair, and the names the checks look up, gathered here
+        // while the window answers rather than at the first check.
+        ReadCompanionEntities(*map);
+        map->Names();
+    });
     return map;
 }
 

@@ -485,47 +485,73 @@ private slots:
         QVERIFY(Problems().problems().empty());
     }
 
+    // What velmo-check prints for `arguments`, run in the test's folder.
+    QList<QByteArray> checkedByTheCommand(const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(folder_.path());
+        process.start(QStringLiteral(VELMO_CHECK_PROGRAM), arguments);
+        if (!process.waitForFinished(30000))
+            return QList<QByteArray>{"velmo-check did not finish"};
+        QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        lines.removeAll(QByteArray());
+        return lines;
+    }
+    // The window's problems as velmo-check prints them for the pair `stem`.
+    QList<QByteArray> shownInTheWindow(const QByteArray& stem) {
+        const auto file = [&](bool ai) { return stem + (ai ? ".ai" : ".script"); };
+        QList<QByteArray> lines;
+        for (const velmo::ScriptProblem& problem : Problems().problems()) {
+            lines << file(problem.file == ScriptKind::Ai) + ':' + QByteArray::number(problem.line) +
+                         ':' + QByteArray::number(problem.column) +
+                         (problem.severity == Severity::Error ? ": error: " : ": warning: ") +
+                         QByteArray::fromStdString(problem.message) + " [" +
+                         QByteArray::fromStdString(std::string(problem.Code())) + "]";
+            for (const velmo::RelatedPlace& place : problem.related)
+                lines << file(place.file == velmo::PlaceFile::Ai) + ':' +
+                             QByteArray::number(place.line) + ':' +
+                             QByteArray::number(place.column) +
+                             ": note: " + QByteArray::fromStdString(place.what);
+        }
+        return lines;
+    }
+
     // The window and velmo-check take the same map for a pair and find the
     // same problems in it: the map beside the pair, or the one chosen.
     void theWindowChecksAsTheCommandDoes() {
         writeUnknownTarget();
-        const auto checked = [&](const QStringList& arguments) {
-            QProcess process;
-            process.setWorkingDirectory(folder_.path());
-            process.start(QStringLiteral(VELMO_CHECK_PROGRAM), arguments);
-            if (!process.waitForFinished(30000))
-                return QList<QByteArray>{"velmo-check did not finish"};
-            QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-            lines.removeAll(QByteArray());
-            return lines;
-        };
-        const auto shown = [&] {
-            QList<QByteArray> lines;
-            for (const velmo::ScriptProblem& problem : Problems().problems()) {
-                const QByteArray file =
-                    problem.file == ScriptKind::Ai ? "village.ai" : "village.script";
-                lines << file + ':' + QByteArray::number(problem.line) + ':' +
-                             QByteArray::number(problem.column) +
-                             (problem.severity == Severity::Error ? ": error: " : ": warning: ") +
-                             QByteArray::fromStdString(problem.message) + " [" +
-                             QByteArray::fromStdString(std::string(problem.Code())) + "]";
-                for (const velmo::RelatedPlace& place : problem.related)
-                    lines << (place.file == velmo::PlaceFile::Ai ? "village.ai"
-                                                                 : "village.script") +
-                                 QByteArray(":") + QByteArray::number(place.line) + ':' +
-                                 QByteArray::number(place.column) +
-                                 ": note: " + QByteArray::fromStdString(place.what);
-            }
-            return lines;
-        };
         open("village.ai");
         QVERIFY(Form1->mapEntities());
-        QVERIFY(!checked({"village.ai"}).isEmpty());
-        QCOMPARE(shown(), checked({"village.ai"}));
+        QVERIFY(!checkedByTheCommand({"village.ai"}).isEmpty());
+        QCOMPARE(shownInTheWindow("village"), checkedByTheCommand({"village.ai"}));
         // The map chosen by Open Map, as --map chooses it.
         moveMapAway();
         openMap("maps/village.map");
-        QCOMPARE(shown(), checked({"--map", "maps/village.map", "village.ai"}));
+        QCOMPARE(shownInTheWindow("village"),
+                 checkedByTheCommand({"--map", "maps/village.map", "village.ai"}));
+    }
+
+    // A map chosen by Open Map brings the extended game's companion entity
+    // files beside it, as the map beside the pair does: their names are
+    // known, and the window and velmo-check agree.
+    void openMapReadsTheCompanionFiles() {
+        QDir(folder_.path()).mkpath("maps/hard");
+        for (const char* name : {"outpost.ai", "outpost.script"})
+            copyFixture(QStringLiteral("scripts/") + name, name);
+        for (const char* name : {"outpost.map", "outpost.ents", "hard/outpost.ents"})
+            copyFixture(QStringLiteral("scripts/") + name, QStringLiteral("maps/") + name);
+        // Without its map the pair's names are not looked up; with the map
+        // but not its companions, the names only they hold are missing.
+        open("outpost.ai");
+        QVERIFY(!Form1->mapEntities());
+        openMap("maps/outpost.map");
+        QVERIFY(Form1->workspace().Map());
+        QCOMPARE(Form1->workspace().Map()->companionPaths.size(), std::size_t(2));
+        const QList<QByteArray> shown = shownInTheWindow("outpost");
+        QCOMPARE(shown, checkedByTheCommand({"--map", "maps/outpost.map", "outpost.ai"}));
+        QVERIFY2(!shown.join('\n').contains("hard_gate"), shown.join('\n').constData());
+        QVERIFY(QFile::remove(path("maps/hard/outpost.ents")));
+        openMap("maps/outpost.map");
+        QVERIFY(shownInTheWindow("outpost").join('\n').contains("hard_gate"));
     }
 
     // The game the pair is read as: told in the status bar with why, chosen
