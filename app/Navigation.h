@@ -22,7 +22,8 @@ class ReferenceList;
 // The Navigate menu of the main window and its commands: Go to Definition
 // (F12, and Ctrl+click), Find References (Shift+F12), Go to Block
 // (Ctrl+Shift+O), Next Problem (F8) and Previous Problem (Shift+F8); and
-// context completion (Ctrl+Space) in both editors. Each command acts on the
+// context completion in both editors, on Ctrl+Space and by itself after a
+// blank typed where an argument that takes names goes. Each command acts on the
 // editor that has, or last had, the focus, on the texts as they are on
 // screen.
 class Navigation : public QObject {
@@ -56,6 +57,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The context list is wider than the fixed lists: its entries' details
+    // stand beside them.
+    static constexpr int kContextWidth = 440;
+
+    // After a blank typed in `file`'s editor: opens the context list where
+    // an argument that takes names goes.
+    void blankTyped(ScriptKind file);
     void definitionAt(ScriptKind file, long offset);
     void moveTo(ScriptKind file, long offset);
     void note(const QString& text);

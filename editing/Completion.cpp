@@ -95,6 +95,13 @@ void CompletionState::match() {
             shown_.push_back(i);
     }
     selected_ = shown_.empty() ? -1 : 0;
+    if (selectsEqual_)
+        for (std::size_t row = 0; row < shown_.size(); ++row)
+            if (items_[shown_[row]].size() == word_.size() &&
+                SameIgnoringCase(items_[shown_[row]], word_)) {
+                selected_ = int(row);
+                break;
+            }
 }
 
 } // namespace velmo

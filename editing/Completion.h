@@ -68,7 +68,10 @@ public:
     void clearItems();
     const std::vector<std::string>& items() const { return items_; }
 
-    // Each change of the word matches again and selects the first match.
+    // Each change of the word matches again and selects the first match, or
+    // with `selectsEqual` the first entry equal to the word (letter case
+    // ignored) when one is shown.
+    void setSelectsEqual(bool on) { selectsEqual_ = on; }
     void setWord(std::string word);
     void appendToWord(char c);
     void dropLastOfWord();
@@ -94,6 +97,7 @@ private:
     std::string word_;
     std::vector<std::size_t> shown_;
     int selected_ = -1;
+    bool selectsEqual_ = false;
 };
 
 } // namespace velmo

@@ -31,17 +31,24 @@ private:
 };
 
 void AddBlockNames(Entries& entries, const ScriptModel& model) {
+    const std::string_view detail =
+        model.kind == ScriptKind::Ai ? "block of the AI script" : "block of the level script";
     for (const ScriptBlock& block : model.blocks)
         if (block.name != kNoWord)
-            entries.Add(model.Text(block.name));
+            entries.Add(model.Text(block.name), detail);
 }
 
+// The map's values of `key`, each with its entity's classname beside it.
 void AddMapNames(Entries& entries, const EntityIndex& map, EntityIndex::Key key,
                  std::string_view classname = {}) {
-    for (std::size_t entity = 0; entity < map.size(); ++entity)
-        if (classname.empty() ||
-            NamesEqual(map.Value(entity, EntityIndex::Key::Classname), classname))
-            entries.Add(map.Value(entity, key));
+    for (std::size_t entity = 0; entity < map.size(); ++entity) {
+        const std::string_view name = map.Value(entity, key);
+        if (name.empty())
+            continue;
+        const std::string_view itsClass = map.Value(entity, EntityIndex::Key::Classname);
+        if (classname.empty() || NamesEqual(itsClass, classname))
+            entries.Add(name, itsClass);
+    }
 }
 
 // The map's names for a slot of the kinds `names` (NameSpace bits).
@@ -65,9 +72,10 @@ void AddTriggerEvents(Entries& entries, PairModels pair, std::string_view name) 
         const std::uint32_t block = FirstBlockNamed(*model, name);
         if (block == kNoWord)
             continue;
+        const std::string detail = "event of " + std::string(name);
         for (const ScriptEvent& event : model->Events(model->blocks[block]))
             if (model->IsTriggerEvent(event))
-                entries.Add(model->Text(event.firstHeaderWord + 1));
+                entries.Add(model->Text(event.firstHeaderWord + 1), detail);
     }
 }
 
@@ -118,7 +126,7 @@ void AddSlot(Entries& entries, PairModels pair, const EntityIndex* map, Dialect 
     if (slot.words != nullptr)
         for (const Keyword& keyword : slot.words->words)
             if ((keyword.dialects & DialectBit(dialect)) != 0)
-                entries.Add(keyword.word);
+                entries.Add(keyword.word, "keyword");
 }
 
 } // namespace
@@ -153,12 +161,31 @@ std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map
     case Position::Role::Attribute:
         if (position.index == 0)
             for (const Keyword& attribute : AttributeNames().words)
-                entries.Add(attribute.word);
+                entries.Add(attribute.word, "attribute");
         break;
     case Position::Role::None:
         break;
     }
     return entries.Take();
+}
+
+bool CompletesByItself(const ScriptModel& model, Dialect dialect, std::size_t offset,
+                       bool pastWord) {
+    const Position position = PositionAt(model, dialect, offset, pastWord);
+    if (position.inComment || position.OnWord() || position.role != Position::Role::Argument ||
+        position.slot == nullptr)
+        return false;
+    switch (position.slot->kind) {
+    case ArgKind::Name:
+    case ArgKind::TriggerEvent:
+    case ArgKind::Block:
+    case ArgKind::Pickup:
+    case ArgKind::Weapon:
+    case ArgKind::Keyword:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace velmo

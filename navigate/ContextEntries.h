@@ -41,8 +41,18 @@ struct ContextEntry {
 // as one).
 // With `pastWord`, blanks stand between a word that ends at `offset` and the
 // word being typed (the caret past the line's end).
+// Each entry's detail says what it is: an action's or event's summary, the
+// classname of the map's entity that has the name, the file a block is in,
+// the block an event is of, an item's type, "keyword".
 std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map, Dialect dialect,
                                          ScriptKind file, std::size_t offset,
                                          bool pastWord = false);
+
+// Whether completion opens by itself at `offset`, between words, once a
+// blank is typed: where an argument goes whose slot names something (of
+// the map, of the pair, an item) or takes a keyword; not in a comment, not
+// where the slot takes a number or free text.
+bool CompletesByItself(const ScriptModel& model, Dialect dialect, std::size_t offset,
+                       bool pastWord = false);
 
 } // namespace velmo
