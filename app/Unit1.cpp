@@ -16,6 +16,7 @@
 #include "app/ProblemsView.h"
 #include "app/Recent.h"
 #include "app/RegisteredOwner.h"
+#include "app/SignatureHelp.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
 #include "core/Failure.h"
@@ -24,6 +25,7 @@
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "help/LanguageHover.h"
 #include "mapview/MapView.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
@@ -215,9 +217,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     hoverTips_ = new velmo::HoverTips(
         *workspace_, *SynEdit1, *SynEdit2, [this] { problemsView_->checkNow(); }, this);
     hoverTips_->sources().Add(problemsView_->hoverSource());
+    hoverTips_->sources().Add(std::make_shared<velmo::LanguageHover>());
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    signatureHelp_ = new velmo::SignatureHelp(*workspace_, *problemsView_, this);
+    for (const velmo::ScriptKind file : {velmo::ScriptKind::Ai, velmo::ScriptKind::Level})
+        signatureHelp_->keepWith(file, navigation_->contextCompletion(file));
+    for (velmo::CompletionList* list : {weapons, triggers, ai})
+        signatureHelp_->keepWith(velmo::ScriptKind::Ai, list);
     buildMapView();
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
