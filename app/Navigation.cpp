@@ -16,6 +16,7 @@
 #include "navigate/PairLookup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -79,9 +80,14 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
         const ScriptKind file = editor == window.SynEdit1 ? ScriptKind::Ai : ScriptKind::Level;
         list->setEntrySource([this, file](long wordStart, bool pastLineEnd) {
             CompletionEntries entries;
-            std::vector<ContextEntry> found = ContextEntries(
-                problems_.models(), window_.mapEntities(), window_.workspace().dialect(), file,
-                std::size_t(wordStart), pastLineEnd);
+            const PairModels models = problems_.models();
+            const Dialect dialect = window_.workspace().dialect();
+            const MapNames* names = mapNames();
+            std::vector<ContextEntry> found =
+                names ? ContextEntries(models, *names, dialect, file, std::size_t(wordStart),
+                                       pastLineEnd)
+                      : ContextEntries(models, nullptr, dialect, file, std::size_t(wordStart),
+                                       pastLineEnd);
             entries.texts.reserve(found.size());
             entries.details.reserve(found.size());
             for (ContextEntry& entry : found) {
@@ -99,6 +105,19 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
 }
 
 Navigation::~Navigation() = default;
+
+void Navigation::mapChanged() {
+    mapNames_.reset();
+}
+
+const MapNames* Navigation::mapNames() {
+    const EntityIndex* map = window_.mapEntities();
+    if (map == nullptr)
+        mapNames_.reset();
+    else if (!mapNames_ || &mapNames_->Map() != map)
+        mapNames_ = std::make_unique<MapNames>(*map);
+    return mapNames_.get();
+}
 
 CompletionList* Navigation::contextCompletion(ScriptKind file) const {
     return file == ScriptKind::Ai ? aiContext_ : levelContext_;
@@ -190,7 +209,8 @@ void Navigation::goToBlock() {
 
 void Navigation::blankTyped(ScriptKind file) {
     ScriptEditor& editor = problems_.editor(file);
-    if (!editor.hasFocus() || editor.isReadOnly())
+    // A dialog over the window has the keys by now.
+    if (!editor.isVisible() || editor.isReadOnly() || QApplication::activeModalWidget() != nullptr)
         return;
     // The blank is still the last thing before the caret (in the text, or
     // as virtual space past the line's end).

@@ -14,6 +14,7 @@ class TForm1;
 namespace velmo {
 
 class CompletionList;
+class MapNames;
 class GoToBlock;
 class Outline;
 class ProblemsView;
@@ -45,6 +46,9 @@ public:
     void findReferences();
     void goToBlock();
 
+    // Another map goes with the pair: its names are listed anew.
+    void mapChanged();
+
     ReferenceList* referenceList() const { return references_; }
     GoToBlock* blockPopup() const { return blocks_; }
     CompletionList* contextCompletion(ScriptKind file) const;
@@ -65,6 +69,9 @@ private:
     // an argument that takes names goes.
     void blankTyped(ScriptKind file);
     void definitionAt(ScriptKind file, long offset);
+    // The names of the pair's map for context completion, kept while the
+    // map stays; null without a map.
+    const MapNames* mapNames();
     void moveTo(ScriptKind file, long offset);
     void note(const QString& text);
     long caret(ScriptKind file) const;
@@ -76,6 +83,7 @@ private:
     GoToBlock* blocks_ = nullptr;
     CompletionList* aiContext_ = nullptr;
     CompletionList* levelContext_ = nullptr;
+    std::unique_ptr<MapNames> mapNames_;
     // The list of blocks of the models it was made of.
     std::shared_ptr<const Outline> outline_;
     std::uint64_t outlineRevision_ = 0;

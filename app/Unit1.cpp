@@ -450,6 +450,8 @@ void TForm1::showMapInPane() {
 }
 
 void TForm1::mapChanged() {
+    if (navigation_ != nullptr)
+        navigation_->mapChanged();
     const velmo::PairMap* map = workspace_->Map();
     if (map == nullptr) {
         mapPaneText_.clear();

@@ -65,6 +65,8 @@ class CompletionState {
 public:
     // Replaces the entries with `items` and matches the current word again.
     void setItems(std::vector<std::string> items);
+    // The same with a new word, matched once.
+    void setItems(std::vector<std::string> items, std::string word);
     void clearItems();
     const std::vector<std::string>& items() const { return items_; }
 

@@ -399,12 +399,13 @@ bool CompletionList::open() {
             source_(line.lineStart + long(std::min(word.start, line.text.size())),
                     word.start > line.text.size());
         details_ = std::move(entries.details);
-        state_.setItems(std::move(entries.texts));
+        state_.setItems(std::move(entries.texts), word.text);
     }
     opens = opens && !state_.items().empty();
     if (opens) {
         start_ = word.start;
-        state_.setWord(word.text);
+        if (!source_)
+            state_.setWord(word.text);
         opens = !state_.shown().empty();
     }
     if (!opens) {
@@ -527,7 +528,7 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isShortcut(key))
+        if (!isShortcut(key) && !open_)
             return false;
         key->accept();
         return true;
@@ -539,6 +540,13 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Open, the list takes the keys also before its popup has the focus (the
+    // window system gives it on its own time).
+    if (open_) {
+        if (!IsModifierKey(key->key()))
+            popupKeyPress(key);
+        return true;
+    }
     if (isShortcut(key)) {
         QEvent taken(kShortcutTaken);
         QCoreApplication::sendEvent(editor_, &taken);

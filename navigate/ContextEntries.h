@@ -10,7 +10,9 @@
 #include "navigate/PairLookup.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -45,6 +47,36 @@ struct ContextEntry {
 // classname of the map's entity that has the name, the file a block is in,
 // the block an event is of, an item's type, "keyword".
 std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map, Dialect dialect,
+                                         ScriptKind file, std::size_t offset,
+                                         bool pastWord = false);
+
+// The map's names that the entries offer, for the name spaces of a slot
+// (NameSpace bits): each list without repeats, kind after kind as above,
+// each with its entity's classname. A list is made the first time it is
+// asked for and kept, so that a caller who keeps these for its map, which
+// does not change, lists tens of thousands of names at the cost of a copy.
+class MapNames {
+public:
+    explicit MapNames(const EntityIndex& map);
+    const EntityIndex& Map() const { return map_; }
+    const std::vector<ContextEntry>& Of(std::uint8_t names) const;
+    // The NameHash of each of those names, in the same order.
+    const std::vector<std::uint64_t>& HashesOf(std::uint8_t names) const;
+
+private:
+    struct List {
+        std::uint8_t names = 0;
+        std::vector<ContextEntry> entries;
+        std::vector<std::uint64_t> hashes;
+    };
+    const List& ListOf(std::uint8_t names) const;
+
+    const EntityIndex& map_;
+    mutable std::vector<List> lists_;
+};
+
+// The same with the map's names of `map`.
+std::vector<ContextEntry> ContextEntries(PairModels pair, const MapNames& map, Dialect dialect,
                                          ScriptKind file, std::size_t offset,
                                          bool pastWord = false);
 
