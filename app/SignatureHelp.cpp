@@ -128,6 +128,10 @@ bool SignatureHelp::eventFilter(QObject* watched, QEvent* event) {
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
             Qt::NoModifier;
         if (key->key() == Qt::Key_Escape && plain && of(file).active) {
+            // An open list goes first.
+            for (const CompletionList* list : of(file).lists)
+                if (list->isOpen())
+                    return false;
             close(file);
             return true;
         }

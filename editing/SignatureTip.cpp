@@ -58,7 +58,6 @@ void SignatureTip::showTip(long position, std::string_view text, std::size_t fro
     adjustSize();
     place(position);
     show();
-    raise();
 }
 
 void SignatureTip::hideTip() {
