@@ -46,8 +46,9 @@ HoverPart ArgumentPart(const HoverQuery& query, const ScriptModel& model, Dialec
     std::string_view name = model.Text(position.word);
     std::string_view block;
     const bool whole = position.info->ReadingIn(dialect) == Reading::Whole;
+    // The name may be a view of the text the words join into.
+    Bound bound;
     if (whole || slot.kind == ArgKind::TriggerEvent) {
-        Bound bound;
         Bind(model, action, *position.info, *position.form, dialect, bound);
         if (whole && !bound.args.empty()) {
             // The function reads every word as one name.
