@@ -138,12 +138,14 @@ void Hover() {
     const qsizetype name = action + 14;
     const qsizetype header = text.lastIndexOf("\ttrigger alarm") + 3;
     const qsizetype block = text.lastIndexOf("\nsoldier") + 3;
+    const qsizetype named = text.lastIndexOf("\t\ttrigger mover") + 12;
     struct Place {
         const char* what;
         qsizetype offset;
     };
     const Place places[] = {{"over an action's name", action},
                             {"over a marker it names (20,000 markers)", name},
+                            {"over a block a trigger names (the pair's blocks)", named},
                             {"over an event's header", header},
                             {"over a block's name", block}};
     std::printf("Hover deep in the AI script (median of %d):\n", kRounds);
