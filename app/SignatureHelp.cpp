@@ -26,6 +26,8 @@ SignatureHelp::SignatureHelp(Workspace& workspace, ProblemsView& problems, QObje
         ScriptEditor& widget = problems_.editor(file);
         editor.file = file;
         editor.tip = new SignatureTip(&widget);
+        editor.widget = &widget;
+        editor.viewport = widget.viewport();
         widget.installEventFilter(this);
         widget.viewport()->installEventFilter(this);
         // The caret moved, the view scrolled: the tip follows.
@@ -42,6 +44,11 @@ SignatureHelp::SignatureHelp(Workspace& workspace, ProblemsView& problems, QObje
                     for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
                         close(file);
             });
+}
+
+SignatureHelp::~SignatureHelp() {
+    delete ai_.tip;
+    delete level_.tip;
 }
 
 void SignatureHelp::keepWith(ScriptKind file, CompletionList* list) {
@@ -112,24 +119,26 @@ void SignatureHelp::focusChanged(QWidget* now) {
 }
 
 bool SignatureHelp::eventFilter(QObject* watched, QEvent* event) {
+    // Only the editors' keys and clicks; the editors' own objects compare as
+    // they were made, also while they are being destroyed.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress)
+        return false;
     for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
-        ScriptEditor& widget = problems_.editor(file);
-        if (watched == widget.viewport()) {
+        Editor& editor = of(file);
+        if (watched == editor.viewport) {
             if (event->type() == QEvent::MouseButtonPress)
                 queueUpdate(file, false);
             return false;
         }
-        if (watched != &widget)
+        if (watched != editor.widget || event->type() != QEvent::KeyPress)
             continue;
-        if (event->type() != QEvent::KeyPress)
-            return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
             Qt::NoModifier;
-        if (key->key() == Qt::Key_Escape && plain && of(file).active) {
+        if (key->key() == Qt::Key_Escape && plain && editor.active) {
             // An open list goes first.
-            for (const CompletionList* list : of(file).lists)
+            for (const CompletionList* list : editor.lists)
                 if (list->isOpen())
                     return false;
             close(file);

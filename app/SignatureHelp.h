@@ -27,6 +27,7 @@ class SignatureHelp : public QObject {
 
 public:
     SignatureHelp(Workspace& workspace, ProblemsView& problems, QObject* parent = nullptr);
+    ~SignatureHelp() override;
 
     // A list whose popup may take the focus from `file`'s editor while the
     // tip stays.
@@ -41,6 +42,8 @@ private:
     struct Editor {
         ScriptKind file = ScriptKind::Ai;
         SignatureTip* tip = nullptr;
+        const QObject* widget = nullptr; // the editor and its viewport
+        const QObject* viewport = nullptr;
         std::vector<CompletionList*> lists;
         bool active = false;  // shown, and following the caret
         std::size_t line = 0; // the line of the action it shows

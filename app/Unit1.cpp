@@ -238,6 +238,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     workspace_->RemoveListener(workspaceListener_.get());
+    // What holds the workspace goes before it, which goes with the members,
+    // ahead of the window's children; the last made first.
+    delete signatureHelp_;
+    signatureHelp_ = nullptr;
+    delete navigation_;
+    navigation_ = nullptr;
+    delete hoverTips_;
+    hoverTips_ = nullptr;
+    delete problemsView_;
+    problemsView_ = nullptr;
 }
 
 void TForm1::buildControls() {

@@ -35,8 +35,6 @@ SignatureTip::SignatureTip(ScriptEditor* editor)
     setMargin(3);
     setTextFormat(Qt::RichText);
     setFont(ScriptEditor::TextFont());
-    // The editor goes first: the tip goes with it.
-    connect(editor, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
 void SignatureTip::showTip(long position, std::string_view text, std::size_t from, std::size_t to,

@@ -16,7 +16,8 @@ namespace velmo {
 // under it. A window of its own that never takes the focus, placed above
 // the action's line from the action's first byte (below the line when the
 // screen has no room above), so that a completion popup under the line
-// leaves it in view. When it shows and hides is its owner's to say.
+// leaves it in view. When it shows and hides is its owner's to say, and the
+// owner deletes it (a window of its own has no parent to do so).
 class SignatureTip : public QLabel {
     Q_OBJECT
 
