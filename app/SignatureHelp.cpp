@@ -24,7 +24,6 @@ SignatureHelp::SignatureHelp(Workspace& workspace, ProblemsView& problems, QObje
     for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
         Editor& editor = of(file);
         ScriptEditor& widget = problems_.editor(file);
-        editor.file = file;
         editor.tip = new SignatureTip(&widget);
         editor.widget = &widget;
         editor.viewport = widget.viewport();

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <vector>
 
 class QWidget;
@@ -40,7 +41,6 @@ protected:
 
 private:
     struct Editor {
-        ScriptKind file = ScriptKind::Ai;
         SignatureTip* tip = nullptr;
         const QObject* widget = nullptr; // the editor and its viewport
         const QObject* viewport = nullptr;
