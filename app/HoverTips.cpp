@@ -5,6 +5,7 @@
 #include "workspace/Workspace.h"
 
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -60,7 +61,9 @@ bool HoverTips::eventFilter(QObject* watched, QEvent* event) {
     const int right = oneLine ? int(editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, to))
                               : editor->viewport()->width();
     const int height = int(editor->SendScintilla(Sci::SCI_TEXTHEIGHT, line));
-    QToolTip::showText(help->globalPos(), text, editor->viewport(),
+    // The tips are plain text, also where a line looks like a tag ("<head>").
+    const QString shown = Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+    QToolTip::showText(help->globalPos(), shown, editor->viewport(),
                        QRect(x, y, std::max(1, right - x), height));
     return true;
 }

@@ -17,7 +17,9 @@
 #include "navigate/Position.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -67,23 +69,56 @@ Navigation::Navigation(TForm1& window, ProblemsView& problems)
         auto* list = new CompletionList(editor, QKeySequence(Qt::CTRL | Qt::Key_Space), this);
         list->setObjectName(QStringLiteral("ContextCompletion"));
         list->setLeftMargin(2);
+        list->setPopupWidth(kContextWidth);
+        // It also opens by itself while the user types arguments: typing on
+        // past it leaves the text as typed.
+        CompletionList::Typing typing;
+        typing.endCharacterCompletes = false;
+        typing.closesWithoutMatch = true;
+        typing.selectsEqualEntry = true;
+        typing.yieldsToOtherLists = true;
+        list->setTyping(typing);
         const ScriptKind file = editor == window.SynEdit1 ? ScriptKind::Ai : ScriptKind::Level;
         list->setEntrySource([this, file](long wordStart, bool pastLineEnd) {
-            std::vector<std::string> texts;
-            for (ContextEntry& entry : ContextEntries(problems_.models(), window_.mapEntities(),
-                                                      window_.workspace().dialect(), file,
-                                                      std::size_t(wordStart), pastLineEnd))
-                texts.push_back(std::move(entry.text));
-            return texts;
+            CompletionEntries entries;
+            const PairModels models = problems_.models();
+            const Dialect dialect = window_.workspace().dialect();
+            const MapNameLists* names = mapNames();
+            std::vector<ContextEntry> found =
+                names ? ContextEntries(models, *names, dialect, file, std::size_t(wordStart),
+                                       pastLineEnd)
+                      : ContextEntries(models, nullptr, dialect, file, std::size_t(wordStart),
+                                       pastLineEnd);
+            entries.texts.reserve(found.size());
+            entries.details.reserve(found.size());
+            for (ContextEntry& entry : found) {
+                entries.texts.push_back(std::move(entry.text));
+                entries.details.push_back(std::move(entry.detail));
+            }
+            return entries;
         });
         (editor == window.SynEdit1 ? aiContext_ : levelContext_) = list;
         editor->viewport()->installEventFilter(this);
+        editor->installEventFilter(this);
         // A text loaded anew leaves the places of the references behind.
         connect(editor, &ScriptEditor::replaced, references_, &QWidget::hide);
     }
 }
 
 Navigation::~Navigation() = default;
+
+void Navigation::mapChanged() {
+    mapNames_.reset();
+}
+
+const MapNameLists* Navigation::mapNames() {
+    const EntityIndex* map = window_.mapEntities();
+    if (map == nullptr)
+        mapNames_.reset();
+    else if (!mapNames_ || &mapNames_->Map() != map)
+        mapNames_ = std::make_unique<MapNameLists>(*map);
+    return mapNames_.get();
+}
 
 CompletionList* Navigation::contextCompletion(ScriptKind file) const {
     return file == ScriptKind::Ai ? aiContext_ : levelContext_;
@@ -177,7 +212,43 @@ void Navigation::goToBlock() {
                   outline_->IndexOf(file, position.block, position.event));
 }
 
+void Navigation::blankTyped(ScriptKind file) {
+    ScriptEditor& editor = problems_.editor(file);
+    // A dialog over the window has the keys by now.
+    if (!editor.isVisible() || editor.isReadOnly() || QApplication::activeModalWidget() != nullptr)
+        return;
+    // The blank is still the last thing before the caret (in the text, or
+    // as virtual space past the line's end).
+    const long position = editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long virtualSpace =
+        editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+    const bool blankBefore =
+        virtualSpace > 0 ||
+        (position > 0 &&
+         (editor.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position - 1) == ' ' ||
+          editor.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position - 1) == '\t'));
+    if (!blankBefore)
+        return;
+    const PairModels models = problems_.models();
+    if (CompletesByItself(models.Of(file), window_.workspace().dialect(), std::size_t(position),
+                          virtualSpace > 0))
+        contextCompletion(file)->open();
+}
+
 bool Navigation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // A blank typed at an argument that takes names opens the context
+        // list, once the editor has taken the key.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain =
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+            Qt::NoModifier;
+        for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
+            if (watched == &problems_.editor(file) && plain && key->text() == QLatin1String(" "))
+                QMetaObject::invokeMethod(
+                    this, [this, file] { blankTyped(file); }, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -14,6 +14,7 @@ class TForm1;
 namespace velmo {
 
 class CompletionList;
+class MapNameLists;
 class GoToBlock;
 class Outline;
 class ProblemsView;
@@ -22,7 +23,8 @@ class ReferenceList;
 // The Navigate menu of the main window and its commands: Go to Definition
 // (F12, and Ctrl+click), Find References (Shift+F12), Go to Block
 // (Ctrl+Shift+O), Next Problem (F8) and Previous Problem (Shift+F8); and
-// context completion (Ctrl+Space) in both editors. Each command acts on the
+// context completion in both editors, on Ctrl+Space and by itself after a
+// blank typed where an argument that takes names goes. Each command acts on the
 // editor that has, or last had, the focus, on the texts as they are on
 // screen.
 class Navigation : public QObject {
@@ -44,6 +46,9 @@ public:
     void findReferences();
     void goToBlock();
 
+    // Another map goes with the pair: its names are listed anew.
+    void mapChanged();
+
     ReferenceList* referenceList() const { return references_; }
     GoToBlock* blockPopup() const { return blocks_; }
     CompletionList* contextCompletion(ScriptKind file) const;
@@ -56,7 +61,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The context list is wider than the fixed lists: its entries' details
+    // stand beside them.
+    static constexpr int kContextWidth = 440;
+
+    // After a blank typed in `file`'s editor: opens the context list where
+    // an argument that takes names goes.
+    void blankTyped(ScriptKind file);
     void definitionAt(ScriptKind file, long offset);
+    // The names of the pair's map for context completion, kept while the
+    // map stays; null without a map.
+    const MapNameLists* mapNames();
     void moveTo(ScriptKind file, long offset);
     void note(const QString& text);
     long caret(ScriptKind file) const;
@@ -68,6 +83,7 @@ private:
     GoToBlock* blocks_ = nullptr;
     CompletionList* aiContext_ = nullptr;
     CompletionList* levelContext_ = nullptr;
+    std::unique_ptr<MapNameLists> mapNames_;
     // The list of blocks of the models it was made of.
     std::shared_ptr<const Outline> outline_;
     std::uint64_t outlineRevision_ = 0;

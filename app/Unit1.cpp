@@ -17,6 +17,7 @@
 #include "app/ProblemsView.h"
 #include "app/Recent.h"
 #include "app/RegisteredOwner.h"
+#include "app/SignatureHelp.h"
 #include "app/SingleRun.h"
 #include "app/Unit2.h"
 #include "core/Failure.h"
@@ -25,6 +26,7 @@
 #include "editing/NameMenu.h"
 #include "editing/ScriptEditor.h"
 #include "generate/Unit3.h"
+#include "help/LanguageHover.h"
 #include "mapview/MapView.h"
 #include "scan/EntityIndex.h"
 #include "scan/MapLines.h"
@@ -216,9 +218,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     hoverTips_ = new velmo::HoverTips(
         *workspace_, *SynEdit1, *SynEdit2, [this] { problemsView_->checkNow(); }, this);
     hoverTips_->sources().Add(problemsView_->hoverSource());
+    hoverTips_->sources().Add(std::make_shared<velmo::LanguageHover>());
     connect(problemsView_, &velmo::ProblemsView::countChanged, this, &TForm1::layoutStatusBar);
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
+    signatureHelp_ = new velmo::SignatureHelp(*workspace_, *problemsView_, this);
+    for (const velmo::ScriptKind file : {velmo::ScriptKind::Ai, velmo::ScriptKind::Level})
+        signatureHelp_->keepWith(file, navigation_->contextCompletion(file));
+    for (velmo::CompletionList* list : {weapons, triggers, ai})
+        signatureHelp_->keepWith(velmo::ScriptKind::Ai, list);
     buildMapView();
     // View ▸ Game: the game the pair is read as.
     View1->addSeparator();
@@ -241,10 +249,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     workspace_->RemoveListener(workspaceListener_.get());
     // What reads the workspace goes before it: the window's children would
-    // go only after its members.
-    delete hoverTips_;
+    // go only after its members. The last made first.
+    delete signatureHelp_;
+    signatureHelp_ = nullptr;
     delete navigation_;
+    navigation_ = nullptr;
+    delete hoverTips_;
+    hoverTips_ = nullptr;
     delete problemsView_;
+    problemsView_ = nullptr;
 }
 
 void TForm1::buildControls() {
@@ -458,6 +471,8 @@ void TForm1::showMapInPane() {
 }
 
 void TForm1::mapChanged() {
+    if (navigation_ != nullptr)
+        navigation_->mapChanged();
     showChecks();
     showMapInPane();
 }

@@ -38,6 +38,7 @@ class Navigation;
 class OpenPair;
 class ProblemsView;
 class RecentMenu;
+class SignatureHelp;
 } // namespace velmo
 
 // The main window: the script pair's two editors side by side under a row of
@@ -103,6 +104,7 @@ public:
     // The tips over the editors, and their sources.
     velmo::HoverTips& hoverTips() const { return *hoverTips_; }
     velmo::Navigation& navigation() const { return *navigation_; }
+    velmo::SignatureHelp& signatureHelp() const { return *signatureHelp_; }
 
     // --- The map-object context menu of SynEdit1
     // Removes every entry, the two submenus with theirs.
@@ -266,6 +268,7 @@ private:
     velmo::HoverTips* hoverTips_ = nullptr;
     velmo::DialectMenu* dialectMenu_ = nullptr;
     velmo::Navigation* navigation_ = nullptr;
+    velmo::SignatureHelp* signatureHelp_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;
     bool mapDockSized_ = false;
     bool openMapRunning_ = false;

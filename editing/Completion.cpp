@@ -3,6 +3,7 @@
 #include "editing/CaseFold.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace velmo {
@@ -59,6 +60,12 @@ void CompletionState::setItems(std::vector<std::string> items) {
     match();
 }
 
+void CompletionState::setItems(std::vector<std::string> items, std::string word) {
+    items_ = std::move(items);
+    word_ = std::move(word);
+    match();
+}
+
 void CompletionState::clearItems() {
     items_.clear();
     match();
@@ -90,11 +97,23 @@ void CompletionState::select(int row) {
 
 void CompletionState::match() {
     shown_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (MatchesWord(items_[i], word_))
-            shown_.push_back(i);
+    if (word_.empty()) {
+        // Every entry begins with no word: tens of thousands of names at once.
+        shown_.resize(items_.size());
+        std::iota(shown_.begin(), shown_.end(), std::size_t(0));
+    } else {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (MatchesWord(items_[i], word_))
+                shown_.push_back(i);
     }
     selected_ = shown_.empty() ? -1 : 0;
+    if (selectsEqual_)
+        for (std::size_t row = 0; row < shown_.size(); ++row)
+            if (items_[shown_[row]].size() == word_.size() &&
+                SameIgnoringCase(items_[shown_[row]], word_)) {
+                selected_ = int(row);
+                break;
+            }
 }
 
 } // namespace velmo

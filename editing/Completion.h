@@ -65,10 +65,15 @@ class CompletionState {
 public:
     // Replaces the entries with `items` and matches the current word again.
     void setItems(std::vector<std::string> items);
+    // The same with a new word, matched once.
+    void setItems(std::vector<std::string> items, std::string word);
     void clearItems();
     const std::vector<std::string>& items() const { return items_; }
 
-    // Each change of the word matches again and selects the first match.
+    // Each change of the word matches again and selects the first match, or
+    // with `selectsEqual` the first entry equal to the word (letter case
+    // ignored) when one is shown.
+    void setSelectsEqual(bool on) { selectsEqual_ = on; }
     void setWord(std::string word);
     void appendToWord(char c);
     void dropLastOfWord();
@@ -94,6 +99,7 @@ private:
     std::string word_;
     std::vector<std::size_t> shown_;
     int selected_ = -1;
+    bool selectsEqual_ = false;
 };
 
 } // namespace velmo

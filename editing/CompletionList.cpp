@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace velmo {
@@ -37,6 +38,14 @@ QFont PopupFont() {
 // other lists on the editor then never see: for them it is a command like any
 // other key and stops their timers.
 const QEvent::Type kShortcutTaken = QEvent::Type(QEvent::registerEventType());
+
+// The lists, to find the other lists of an editor.
+std::vector<CompletionList*>& AllLists() {
+    static std::vector<CompletionList*> lists;
+    return lists;
+}
+
+constexpr int kDetailRole = Qt::UserRole;
 
 bool IsModifierKey(int key) {
     switch (key) {
@@ -62,14 +71,22 @@ bool IsModifierKey(int key) {
 // The shown entries, as rows of the popup's view.
 class CompletionModel : public QAbstractListModel {
 public:
-    explicit CompletionModel(const CompletionState& state) : state_(state) {}
+    CompletionModel(const CompletionState& state, const std::vector<std::string>& details)
+        : state_(state), details_(details) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(state_.shown().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        if ((role != Qt::DisplayRole && role != kDetailRole) || !index.isValid() ||
+            index.row() >= rowCount())
             return {};
+        if (role == kDetailRole) {
+            const std::size_t entry = state_.shown()[std::size_t(index.row())];
+            if (entry >= details_.size())
+                return QString();
+            return QString::fromLatin1(details_[entry].data(), qsizetype(details_[entry].size()));
+        }
         const std::string& item = state_.shownItem(std::size_t(index.row()));
         return QString::fromLatin1(item.data(), qsizetype(item.size()));
     }
@@ -80,12 +97,14 @@ public:
 
 private:
     const CompletionState& state_;
+    const std::vector<std::string>& details_;
 };
 
 namespace {
 
 // Entries as plain text at the list's left margin; the selected one in the
-// highlight colours, the others on the window background.
+// highlight colours, the others on the window background. An entry's detail
+// follows it, greyed and cut to the room left, flush with the right edge.
 class EntryDelegate : public QAbstractItemDelegate {
 public:
     EntryDelegate(const CompletionState& state, const int& leftMargin, QObject* parent)
@@ -99,9 +118,22 @@ public:
                           palette.color(selected ? QPalette::Highlight : QPalette::Base));
         painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(leftMargin_, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data().toString());
+        const QString text = index.data().toString();
+        const QRect room = option.rect.adjusted(leftMargin_, 0, 0, 0);
+        painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        const QString detail = index.data(kDetailRole).toString();
+        if (detail.isEmpty())
+            return;
+        const QFontMetrics metrics(option.font);
+        const int gap = 3 * metrics.horizontalAdvance(QLatin1Char(' '));
+        const QRect rest = room.adjusted(metrics.horizontalAdvance(text) + gap, 0, -gap, 0);
+        if (rest.width() < 3 * metrics.averageCharWidth())
+            return;
+        QColor grey = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        grey.setAlphaF(0.6f);
+        painter->setPen(grey);
+        painter->drawText(rest, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(detail, Qt::ElideRight, rest.width()));
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {0, QFontMetrics(option.font).height()};
@@ -134,7 +166,7 @@ public:
     ScriptEditor* editor() const { return list_.editor(); }
     int rowHeight() const { return QFontMetrics(font()).height(); }
     QSize popupSize() const {
-        return {CompletionList::kWidth, CompletionList::kLines * rowHeight() + 2 * frameWidth()};
+        return {list_.width_, CompletionList::kLines * rowHeight() + 2 * frameWidth()};
     }
 
 protected:
@@ -166,7 +198,7 @@ CompletionList::CompletionList(ScriptEditor* editor, const QKeySequence& shortcu
     : QObject(parent), editor_(editor), shortcut_(shortcut), chars_(std::move(chars)),
       applicationActive_(
           [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }),
-      timer_(new QTimer(this)), model_(std::make_unique<CompletionModel>(state_)),
+      timer_(new QTimer(this)), model_(std::make_unique<CompletionModel>(state_, details_)),
       popup_(std::make_unique<CompletionPopup>(*this)) {
     timer_->setSingleShot(true);
     timer_->setInterval(kTimerInterval);
@@ -190,9 +222,12 @@ CompletionList::CompletionList(ScriptEditor* editor, const QKeySequence& shortcu
         editor_->installEventFilter(this);
         connect(editor_, &QObject::destroyed, this, [this] { hidePopup(); });
     }
+    AllLists().push_back(this);
 }
 
 CompletionList::~CompletionList() {
+    std::vector<CompletionList*>& lists = AllLists();
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
     if (editor_)
         editor_->removeEventFilter(this);
     // The view goes before the model it shows.
@@ -202,11 +237,13 @@ CompletionList::~CompletionList() {
 // ---------------------------------------------------------------- entries
 
 void CompletionList::setItems(std::vector<std::string> items) {
+    details_.clear();
     state_.setItems(std::move(items));
     shownChanged();
 }
 
 void CompletionList::clearItems() {
+    details_.clear();
     state_.clearItems();
     shownChanged();
 }
@@ -223,6 +260,14 @@ std::vector<std::string> CompletionList::shownItems() const {
     return shown;
 }
 
+std::vector<std::string> CompletionList::shownDetails() const {
+    std::vector<std::string> shown;
+    shown.reserve(state_.shown().size());
+    for (const std::size_t entry : state_.shown())
+        shown.push_back(entry < details_.size() ? details_[entry] : std::string());
+    return shown;
+}
+
 int CompletionList::selectedIndex() const {
     return state_.selected();
 }
@@ -234,6 +279,16 @@ std::string CompletionList::currentWord() const {
 void CompletionList::setLeftMargin(int pixels) {
     leftMargin_ = pixels;
     popup_->viewport()->update();
+}
+
+void CompletionList::setPopupWidth(int pixels) {
+    width_ = pixels;
+    popup_->resize(popup_->popupSize());
+}
+
+void CompletionList::setTyping(const Typing& typing) {
+    typing_ = typing;
+    state_.setSelectsEqual(typing.selectsEqualEntry);
 }
 
 QListView* CompletionList::popup() const {
@@ -339,13 +394,18 @@ bool CompletionList::open() {
         line = caretLine();
         word = FindCurrentWord(line.text, line.caret, chars_);
     }
-    if (opens && source_)
-        state_.setItems(source_(line.lineStart + long(std::min(word.start, line.text.size())),
-                                word.start > line.text.size()));
+    if (opens && source_) {
+        CompletionEntries entries =
+            source_(line.lineStart + long(std::min(word.start, line.text.size())),
+                    word.start > line.text.size());
+        details_ = std::move(entries.details);
+        state_.setItems(std::move(entries.texts), word.text);
+    }
     opens = opens && !state_.items().empty();
     if (opens) {
         start_ = word.start;
-        state_.setWord(word.text);
+        if (!source_)
+            state_.setWord(word.text);
         opens = !state_.shown().empty();
     }
     if (!opens) {
@@ -468,7 +528,7 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isShortcut(key))
+        if (!isShortcut(key) && !open_)
             return false;
         key->accept();
         return true;
@@ -480,6 +540,13 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Open, the list takes the keys also before its popup has the focus (the
+    // window system gives it on its own time).
+    if (open_) {
+        if (!IsModifierKey(key->key()))
+            popupKeyPress(key);
+        return true;
+    }
     if (isShortcut(key)) {
         QEvent taken(kShortcutTaken);
         QCoreApplication::sendEvent(editor_, &taken);
@@ -501,6 +568,13 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
 void CompletionList::popupKeyPress(QKeyEvent* event) {
     if (!open_)
         return;
+    if (typing_.yieldsToOtherLists)
+        for (const CompletionList* other : AllLists())
+            if (other != this && other->editor_ == editor_ && other->isShortcut(event)) {
+                close();
+                sendToEditor(*event);
+                return;
+            }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -536,6 +610,7 @@ void CompletionList::popupKeyPress(QKeyEvent* event) {
         }
         state_.appendToWord(line.text[line.caret]);
         shownChanged();
+        closeWithoutMatch();
         return;
     }
     case Qt::Key_Up:
@@ -580,6 +655,11 @@ void CompletionList::popupKeyPress(QKeyEvent* event) {
         return;
     }
     const char c = char(code);
+    if (chars_.isEndChar(static_cast<unsigned char>(c)) && !typing_.endCharacterCompletes) {
+        close();
+        sendToEditor(*event);
+        return;
+    }
     if (chars_.isEndChar(static_cast<unsigned char>(c))) {
         const bool reopen = c == '.';
         complete(c == ' ' ? ReplaceTo::WordEnd : ReplaceTo::Caret, reopen);
@@ -593,6 +673,12 @@ void CompletionList::popupKeyPress(QKeyEvent* event) {
     state_.appendToWord(c);
     sendToEditor(*event);
     shownChanged();
+    closeWithoutMatch();
+}
+
+void CompletionList::closeWithoutMatch() {
+    if (typing_.closesWithoutMatch && state_.shown().empty())
+        close();
 }
 
 } // namespace velmo

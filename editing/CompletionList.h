@@ -22,6 +22,12 @@ namespace velmo {
 class CompletionModel;
 class CompletionPopup;
 
+// Entries with a line on each: what it is, shown greyed beside it.
+struct CompletionEntries {
+    std::vector<std::string> texts;
+    std::vector<std::string> details; // one per text, or none at all
+};
+
 // A completion list bound to one editor: its shortcut (or a pause after a
 // typed ".") opens a popup with the entries that begin with the word left
 // of the caret; the chosen entry replaces that word. While the popup is
@@ -47,13 +53,33 @@ public:
     // Where the entries' text starts, in pixels from the popup's left edge.
     void setLeftMargin(int pixels);
     int leftMargin() const { return leftMargin_; }
+    // The popup's width (kWidth by default).
+    void setPopupWidth(int pixels);
+
+    // How an open list takes typing. The defaults are those of the fixed
+    // lists; a list that opens by itself while the user types takes the
+    // others, so that typing on past it leaves the text as typed.
+    struct Typing {
+        // A typed end character completes first; otherwise it closes the
+        // list without completing.
+        bool endCharacterCompletes = true;
+        // The list closes when a typed character leaves no entry shown.
+        bool closesWithoutMatch = false;
+        // The entry equal to the word (letter case ignored) is selected
+        // rather than the first one shown.
+        bool selectsEqualEntry = false;
+        // The shortcut of another list on the same editor closes this one
+        // and opens that one.
+        bool yieldsToOtherLists = false;
+    };
+    void setTyping(const Typing& typing);
 
     // Entries that depend on where the list opens: with a source, the list
-    // takes its entries from `source` each time it opens, given the offset
-    // in the document where the current word starts (and whether it starts
-    // past the line's end, after virtual blanks), and the pause after a
-    // typed "." does not open it.
-    using EntrySource = std::function<std::vector<std::string>(long wordStart, bool pastLineEnd)>;
+    // takes its entries and their details from `source` each time it opens,
+    // given the offset in the document where the current word starts (and
+    // whether it starts past the line's end, after virtual blanks), and the
+    // pause after a typed "." does not open it.
+    using EntrySource = std::function<CompletionEntries(long wordStart, bool pastLineEnd)>;
     void setEntrySource(EntrySource source);
 
     // The pause after a typed "." that opens the list.
@@ -74,6 +100,9 @@ public:
     bool isOpen() const { return open_; }
 
     std::vector<std::string> shownItems() const;
+    // The details of the shown entries, in the same order (empty ones when
+    // the entries have none).
+    std::vector<std::string> shownDetails() const;
     // The selected row of the shown entries, -1 when none is shown.
     int selectedIndex() const;
     std::string currentWord() const;
@@ -111,6 +140,8 @@ private:
     void hidePopup();
     void focusEditor();
     void showSelection();
+    // Closes when the typing rules say so and no entry is shown.
+    void closeWithoutMatch();
     void shownChanged();
     void placePopup();
     void timerExpired();
@@ -129,6 +160,9 @@ private:
     bool open_ = false;
     bool forwarding_ = false;
     int leftMargin_ = 1;
+    int width_ = kWidth;
+    Typing typing_;
+    std::vector<std::string> details_; // beside the entries of state_
     std::function<bool()> applicationActive_;
     EntrySource source_;
     QTimer* timer_ = nullptr;

@@ -1,6 +1,8 @@
 #include "lsp/Features.h"
 
 #include "check/Words.h"
+#include "help/LanguageHover.h"
+#include "help/Signature.h"
 #include "language/Names.h"
 #include "language/Vocabulary.h"
 #include "lsp/Text.h"
@@ -9,7 +11,6 @@
 #include "navigate/Outline.h"
 #include "navigate/PairLookup.h"
 #include "navigate/Position.h"
-#include "workspace/Signature.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -256,6 +257,8 @@ ClientAbilities ClientAbilities::Read(const Json& capabilities) {
 
 Features::Features() {
     hovers_.Add(std::make_shared<ProblemHover>());
+    // The client wraps the lines of its hover window itself.
+    hovers_.Add(std::make_shared<LanguageHover>(0));
 }
 
 Json Features::Hover(const DocumentPlace& place) const {
@@ -271,27 +274,31 @@ Json Features::Hover(const DocumentPlace& place) const {
 }
 
 Json Features::SignatureHelp(const DocumentPlace& place) const {
-    const std::optional<ActionSignature> found =
-        SignatureAt(place.pair.Work(), place.kind, place.offset);
-    if (!found)
+    Workspace& workspace = place.pair.Work();
+    const velmo::Signature found =
+        SignatureAt(workspace.Model(place.kind), workspace.dialect(), place.offset);
+    if (found.text.empty())
         return nullptr;
     Json parameters = Json::array();
-    for (const auto& [start, end] : found->parameters) {
+    for (const TextRange part : found.parameters) {
         if (abilities_.parameterOffsets)
-            parameters.push_back({{"label", Json::array({start, end})}});
+            parameters.push_back({{"label", Json::array({part.from, part.to})}});
         else
             parameters.push_back(
                 {{"label",
-                  BytesToClient(std::string_view(found->label).substr(start, end - start))}});
+                  BytesToClient(
+                      std::string_view(found.text).substr(part.from, part.to - part.from))}});
     }
-    Json signature = {{"label", BytesToClient(found->label)},
-                      {"parameters", std::move(parameters)}};
-    if (!found->summary.empty())
-        signature["documentation"] = Markup(found->summary, abilities_.signatureMarkdown);
+    Json signature = {{"label", BytesToClient(found.text)}, {"parameters", std::move(parameters)}};
+    std::string documentation = found.summary;
+    if (!found.note.empty())
+        documentation += (documentation.empty() ? "" : "\n\n") + found.note;
+    if (!documentation.empty())
+        signature["documentation"] = Markup(documentation, abilities_.signatureMarkdown);
     Json help = {{"signatures", Json::array({std::move(signature)})}, {"activeSignature", 0}};
-    if (found->active >= 0) {
-        help["activeParameter"] = found->active;
-        help["signatures"][0]["activeParameter"] = found->active;
+    if (found.active >= 0) {
+        help["activeParameter"] = found.active;
+        help["signatures"][0]["activeParameter"] = found.active;
     }
     return help;
 }

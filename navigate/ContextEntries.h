@@ -10,7 +10,9 @@
 #include "navigate/PairLookup.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -41,8 +43,48 @@ struct ContextEntry {
 // as one).
 // With `pastWord`, blanks stand between a word that ends at `offset` and the
 // word being typed (the caret past the line's end).
+// Each entry's detail says what it is: an action's or event's summary, the
+// classname of the map's entity that has the name, the file a block is in,
+// the block an event is of, an item's type, "keyword".
 std::vector<ContextEntry> ContextEntries(PairModels pair, const EntityIndex* map, Dialect dialect,
                                          ScriptKind file, std::size_t offset,
                                          bool pastWord = false);
+
+// The map's names that the entries offer, for the name spaces of a slot
+// (NameSpace bits): each list without repeats, kind after kind as above,
+// each with its entity's classname. A list is made the first time it is
+// asked for and kept, so that a caller who keeps these for its map, which
+// does not change, lists tens of thousands of names at the cost of a copy.
+class MapNameLists {
+public:
+    explicit MapNameLists(const EntityIndex& map);
+    const EntityIndex& Map() const { return map_; }
+    const std::vector<ContextEntry>& Of(std::uint8_t names) const;
+    // The NameHash of each of those names, in the same order.
+    const std::vector<std::uint64_t>& HashesOf(std::uint8_t names) const;
+
+private:
+    struct List {
+        std::uint8_t names = 0;
+        std::vector<ContextEntry> entries;
+        std::vector<std::uint64_t> hashes;
+    };
+    const List& ListOf(std::uint8_t names) const;
+
+    const EntityIndex& map_;
+    mutable std::vector<List> lists_;
+};
+
+// The same with the map's names of `map`.
+std::vector<ContextEntry> ContextEntries(PairModels pair, const MapNameLists& map, Dialect dialect,
+                                         ScriptKind file, std::size_t offset,
+                                         bool pastWord = false);
+
+// Whether completion opens by itself at `offset`, between words, once a
+// blank is typed: where an argument goes whose slot names something (of
+// the map, of the pair, an item) or takes a keyword; not in a comment, not
+// where the slot takes a number or free text.
+bool CompletesByItself(const ScriptModel& model, Dialect dialect, std::size_t offset,
+                       bool pastWord = false);
 
 } // namespace velmo

@@ -358,7 +358,8 @@ private slots:
         QApplication::sendEvent(view, &onWord);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().startsWith("'trigger': the name is missing"));
-        QCOMPARE(QToolTip::text(), marks.toolTipAt(trigger));
+        // The problem first, then what the action is.
+        QVERIFY(QToolTip::text().startsWith(marks.toolTipAt(trigger) + "\n\ntrigger <name>"));
         QCOMPARE(marks.toolTipAt(second),
                  QString("Second block 'a': only the first block of a name runs\n"
                          "  line 1: the first block 'a'"));

@@ -162,6 +162,28 @@ private slots:
         QVERIFY(state.shown().empty());
         QVERIFY(!state.selectedItem());
     }
+
+    // A list that prefers the entry equal to the word: a name typed whole
+    // stays itself when a longer one comes first.
+    void selectsTheEqualEntry_data() {
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QByteArray>("selected");
+        // clang-format off
+        QTest::newRow("equal, after a longer one") << QByteArray("pier_1") << QByteArray("pier_1");
+        QTest::newRow("equal in another case")     << QByteArray("PIER_1") << QByteArray("pier_1");
+        QTest::newRow("none equal: the first")     << QByteArray("pier")   << QByteArray("pier_10");
+        QTest::newRow("no word: the first")        << QByteArray()         << QByteArray("pier_10");
+        // clang-format on
+    }
+    void selectsTheEqualEntry() {
+        QFETCH(QByteArray, word);
+        QFETCH(QByteArray, selected);
+        CompletionState state;
+        state.setSelectsEqual(true);
+        state.setItems({"pier_10", "pier_1", "dock"}, word.toStdString());
+        QCOMPARE(QByteArray::fromStdString(*state.selectedItem()), selected);
+        QCOMPARE(state.shown().size(), word.isEmpty() ? std::size_t(3) : std::size_t(2));
+    }
 };
 
 QTEST_APPLESS_MAIN(CompletionTest)

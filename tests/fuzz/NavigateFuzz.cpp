@@ -6,14 +6,20 @@
 // otherwise; references come in file order, each at a word of its file that
 // names the block looked for; the list of blocks holds every named block
 // and every event, and its filter gives each entry at most once, an empty
-// query all of them in order; context entries come without repeats.
+// query all of them in order; context entries come without repeats; the
+// hover tip's parts are texts about bytes of the file; a signature's bold
+// part lies in its text, and its action stands at or before the caret.
 
+#include "help/LanguageHover.h"
+#include "help/Signature.h"
 #include "navigate/ContextEntries.h"
 #include "navigate/Outline.h"
 #include "navigate/PairLookup.h"
 #include "scan/EntityIndex.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/PairInput.h"
+#include "workspace/Assist.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -128,6 +134,38 @@ void CheckContext(velmo::PairModels pair, const velmo::EntityIndex* map, std::st
     }
 }
 
+void CheckHelp(std::string_view ai, std::string_view level, std::string_view map, bool hasMap) {
+    velmo::Workspace workspace;
+    workspace.SetText(ScriptKind::Ai, ai);
+    workspace.SetText(ScriptKind::Level, level);
+    if (hasMap) {
+        auto pairMap = std::make_shared<velmo::PairMap>();
+        pairMap->entities = velmo::EntityIndex::Build(map);
+        workspace.SetBesideMap(pairMap);
+    }
+    velmo::HoverSources sources;
+    sources.Add(std::make_shared<velmo::ProblemHover>());
+    sources.Add(std::make_shared<velmo::LanguageHover>());
+    // Every 13th offset of the AI script, and its end.
+    for (std::size_t offset = 0; offset <= ai.size();
+         offset = offset == ai.size() ? offset + 1 : std::min(ai.size(), offset + 13)) {
+        for (const velmo::HoverPart& part : sources.At(workspace, ScriptKind::Ai, offset)) {
+            FUZZ_CHECK(!part.text.empty());
+            FUZZ_CHECK(part.from <= part.to && part.to <= ai.size() + 1);
+        }
+        for (const velmo::Dialect dialect : {velmo::Dialect::Original, velmo::Dialect::Extended})
+            for (const bool past : {false, true}) {
+                const velmo::Signature signature =
+                    velmo::SignatureAt(workspace.Model(ScriptKind::Ai), dialect, offset, past);
+                if (signature.text.empty())
+                    continue;
+                FUZZ_CHECK(signature.argument.from <= signature.argument.to &&
+                           signature.argument.to <= signature.text.size());
+                FUZZ_CHECK(signature.start <= offset && signature.line >= 1);
+            }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,5 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLookups(pair, level);
     CheckOutline(pair, parts[0].substr(0, 12));
     CheckContext(pair, hasMap ? &index : nullptr, parts[0]);
+    CheckHelp(parts[0], parts[1], parts[2], hasMap);
     return 0;
 }

@@ -155,7 +155,10 @@ private slots:
         }
         QVERIFY2(labels.contains("kessler") && labels.contains("church_bell"),
                  qPrintable(labels.join(',')));
-        QVERIFY(answers["hover without a problem"].is_null());
+        // Over a name without a problem: what the name is, and no problem.
+        const QString onName =
+            QString::fromStdString(answers["hover without a problem"]["contents"]["value"]);
+        QVERIFY2(onName.contains("kessler") && !onName.contains("no event"), qPrintable(onName));
         const QString hover =
             QString::fromStdString(answers["hover on a problem"]["contents"]["value"]);
         QVERIFY2(hover.contains("no event") && hover.contains("alarms"), qPrintable(hover));

@@ -397,8 +397,12 @@ private slots:
             << "village.ai" << "textDocument/documentHighlight" << 62 << 10 << QByteArray()
             << QByteArray("28:19-28:24/read 63:10-63:15/write");
         QTest::newRow("hover: nothing to say")
-            << "village.ai" << "textDocument/hover" << 27 << 4 << QByteArray()
+            << "village.ai" << "textDocument/hover" << 24 << 1 << QByteArray()
             << QByteArray("null");
+        QTest::newRow("hover: what an action is and takes")
+            << "village.ai" << "textDocument/hover" << 27 << 4 << QByteArray()
+            << QByteArray("trigger \\<name\\> \\<eventname\\>  \nFires the \\`trigger EVENT\\` event "
+                          "of a character's or scripted entity's block.  \n...");
         QTest::newRow("hover: a line past the document")
             << "village.ai" << "textDocument/hover" << 500 << 0 << QByteArray()
             << QByteArray("null");
@@ -467,7 +471,12 @@ private slots:
             request.update(Json::parse(params.toStdString()));
         const Json reply = session.Ask(method.toStdString(), request);
         QVERIFY2(reply.contains("result"), reply.dump().c_str());
-        QCOMPARE(Render(method.toStdString(), reply["result"]), answer);
+        // An answer that ends in "..." is the start of a longer one.
+        const QByteArray rendered = Render(method.toStdString(), reply["result"]);
+        if (answer.endsWith("..."))
+            QCOMPARE(rendered.left(answer.size() - 3), answer.chopped(3));
+        else
+            QCOMPARE(rendered, answer);
     }
 
     // Hover tells the problems at the place, as markdown or plain text as
