@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "app/HoverTips.h"
 #include "app/MapRoad.h"
+#include "app/MapViewLinks.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
 #include "app/OpenPair.h"
@@ -219,6 +220,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     navigation_ = new velmo::Navigation(*this, *problemsView_);
     Navigate1 = navigation_->menu();
     buildMapView();
+    mapLinks_ = new velmo::MapViewLinks(*this, *mapPane_, *problemsView_, *navigation_);
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -230,6 +232,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     workspace_->RemoveListener(workspaceListener_.get());
+    // What listens to the workspace goes before it: the window's children
+    // would go only after its members.
+    delete mapLinks_;
+    delete navigation_;
+    delete hoverTips_;
+    delete problemsView_;
 }
 
 void TForm1::buildControls() {

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
                 Form1->mapPane()->view()->height());
     if (argc > 1) {
         Measure(argv[1], argv[1], true);
+        velmo::DestroyForms();
         return 0;
     }
     const TemporaryFolder folder;
@@ -179,5 +180,6 @@ int main(int argc, char** argv) {
     Measure(largest, "the largest real map's stand-in", true);
     const std::string huge = write("huge.map", MapGenerator(8).GenerateLevel(158000, 23600, 2900));
     Measure(huge, "the 100 MB generated level", false);
+    velmo::DestroyForms();
     return 0;
 }

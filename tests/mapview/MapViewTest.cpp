@@ -187,7 +187,8 @@ private slots:
         route.character = 1;
         route.steps = {{2, "spot1"}, {std::nullopt, "nowhere"}, {3, "spot2"}};
         view->showRoute(route);
-        view->setProblems({{2, MarkSeverity::Error}, {1, MarkSeverity::Warning}});
+        view->setProblems(
+            {{2, MarkSeverity::Error, 1, "wrong"}, {1, MarkSeverity::Warning, 1, "odd"}});
         QVERIFY(!view->renderImage().isNull());
         const std::string svg = view->svg();
         QVERIFY(svg.find("id=\"route\"") != std::string::npos);
