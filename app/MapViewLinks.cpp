@@ -24,6 +24,7 @@ public:
     void MapChanged() override { links_.mapChanged(); }
     void ProblemsChanged(ScriptKind, std::size_t, std::size_t, std::size_t) override {
         links_.problemsDue_ = true;
+        ++links_.problemsRevision_;
         links_.problemsTimer_.start();
     }
 
@@ -48,6 +49,12 @@ MapViewLinks::MapViewLinks(TForm1& window, MapPane& pane, ProblemsView& problems
     sideTimer_.setSingleShot(true);
     sideTimer_.setInterval(ProblemsView::kPauseMs + 100);
     connect(&sideTimer_, &QTimer::timeout, this, &MapViewLinks::startSideLists);
+    ringTimer_.setSingleShot(true);
+    ringTimer_.setInterval(0);
+    connect(&ringTimer_, &QTimer::timeout, this, &MapViewLinks::ringStep);
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(0);
+    connect(&showTimer_, &QTimer::timeout, this, &MapViewLinks::showSideLists);
 
     for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
         ScriptEditor& editor = problems_.editor(file);
@@ -148,10 +155,10 @@ void MapViewLinks::markClicked(std::size_t entity) {
 
 void MapViewLinks::missingNameActivated(const QByteArray& name) {
     const std::string_view wanted(name.constData(), std::size_t(name.size()));
-    const auto found =
-        std::find_if(lists_.missing.begin(), lists_.missing.end(),
-                     [&](const MissingName& missing) { return missing.name == wanted; });
-    if (found == lists_.missing.end())
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const MissingName& missing) {
+        return missing.name == wanted;
+    });
+    if (found == rows_.end())
         return;
     // The first line that gives it now, which the list may be older than.
     const PairModels models = problems_.models();
@@ -181,30 +188,62 @@ void MapViewLinks::refreshProblems() {
             pane_.view()->setProblems({});
         return;
     }
-    if (problems_.checking() && !problemsCurrent())
+    if (!problems_.checking()) {
+        problemsDue_ = false;
+        pane_.view()->setProblems({});
+        showTimer_.start();
+        return;
+    }
+    if (!problemsCurrent())
         return; // after the check that comes
     problemsDue_ = false;
-    std::vector<EntityProblem> rings;
-    if (problems_.checking()) {
-        const EntityIndex& map = *workspace_.Entities();
-        for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
-            std::vector<EntityProblem> found = ProblemsByEntity(workspace_.Problems(file), map);
-            // Both files' problems on one entity join.
-            for (EntityProblem& entry : found) {
-                const auto same = std::find_if(rings.begin(), rings.end(), [&](const auto& r) {
-                    return r.entity == entry.entity;
-                });
-                if (same == rings.end()) {
-                    rings.push_back(std::move(entry));
-                    continue;
-                }
-                same->severity = std::max(same->severity, entry.severity);
-                same->count += entry.count;
-            }
-        }
+    rings_ = Rings{problemsRevision_, 0, 0, {}};
+    ringStep();
+}
+
+void MapViewLinks::ringStep() {
+    // Problems taken a part at a time: a few milliseconds each.
+    constexpr std::size_t kPart = 4000;
+    if (!active() || !problemsCurrent() || rings_.revision != problemsRevision_) {
+        // Changed meanwhile: the check or the map that comes starts again.
+        problemsDue_ = true;
+        return;
     }
-    pane_.view()->setProblems(rings);
-    showSideLists();
+    const EntityIndex& map = *workspace_.Entities();
+    const std::vector<ScriptProblem>& problems =
+        workspace_.Problems(rings_.file == 0 ? ScriptKind::Ai : ScriptKind::Level);
+    const std::size_t end = std::min(problems.size(), rings_.next + kPart);
+    if (rings_.next < end)
+        JoinEntityProblems(
+            rings_.found,
+            ProblemsByEntity(std::span(problems).subspan(rings_.next, end - rings_.next), map));
+    rings_.next = end;
+    if (end == problems.size()) {
+        ++rings_.file;
+        rings_.next = 0;
+    }
+    if (rings_.file < 2) {
+        ringTimer_.start();
+        return;
+    }
+    pane_.view()->setProblems(rings_.found);
+    updateExtras();
+    showTimer_.start();
+}
+
+void MapViewLinks::updateExtras() {
+    // The checker's own verdicts on names join the side list.
+    extras_.clear();
+    if (!problemsCurrent())
+        return;
+    for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
+        for (MissingName& missing : MissingFromProblems(workspace_.Problems(file), walked_.missing))
+            extras_.push_back(std::move(missing));
+    std::stable_sort(extras_.begin(), extras_.end(),
+                     [](const MissingName& x, const MissingName& y) {
+                         return x.first.file != y.first.file ? x.first.file < y.first.file
+                                                             : x.first.offset < y.first.offset;
+                     });
 }
 
 void MapViewLinks::textsChanged() {
@@ -217,8 +256,10 @@ void MapViewLinks::mapChanged() {
     lit_.reset();
     route_ = Route();
     walked_ = SideLists();
-    lists_ = SideLists();
+    extras_.clear();
+    rows_.clear();
     ++sideToken_;
+    ++problemsRevision_;
     sideDue_ = true;
     problemsDue_ = true;
     // The view has the map once the window has handed it over.
@@ -270,6 +311,7 @@ void MapViewLinks::sideListsArrived(unsigned token, SideLists lists) {
     sideJob_.join();
     if (token == sideToken_) {
         walked_ = std::move(lists);
+        updateExtras();
         showSideLists();
     }
     // Changes that came meanwhile.
@@ -280,22 +322,30 @@ void MapViewLinks::sideListsArrived(unsigned token, SideLists lists) {
 void MapViewLinks::showSideLists() {
     if (!active())
         return;
-    lists_ = walked_;
-    if (problemsCurrent())
-        for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
-            AddMissingFromProblems(lists_, workspace_.Problems(file));
-    std::vector<std::string> names, tips;
-    names.reserve(lists_.missing.size());
-    for (const MissingName& missing : lists_.missing) {
-        names.push_back(missing.name);
-        tips.push_back("No " + NameSpacesText(missing.nameSpaces) + " of the map has it; " +
-                       (missing.first.file == ScriptKind::Ai ? "AI script" : "level script") +
-                       " line " + std::to_string(missing.first.line) +
-                       (missing.uses > 1 ? ", and " + std::to_string(missing.uses - 1) +
-                                               (missing.uses == 2 ? " line more" : " lines more")
-                                         : std::string()));
+    // The first rows of both lists, by their place.
+    const std::vector<MissingName>& walked = walked_.missing;
+    const std::size_t total = walked.size() + extras_.size();
+    rows_.clear();
+    std::vector<std::string> names(total), tips(total);
+    std::size_t a = 0, b = 0;
+    const auto before = [](const ScriptPlace& x, const ScriptPlace& y) {
+        return x.file != y.file ? x.file < y.file : x.offset < y.offset;
+    };
+    while (rows_.size() < std::min(total, MapPane::kRows)) {
+        const bool fromWalked =
+            b == extras_.size() || (a < walked.size() && before(walked[a].first, extras_[b].first));
+        const MissingName& missing = fromWalked ? walked[a++] : extras_[b++];
+        names[rows_.size()] = missing.name;
+        tips[rows_.size()] =
+            "No " + NameSpacesText(missing.nameSpaces) + " of the map has it; " +
+            (missing.first.file == ScriptKind::Ai ? "AI script" : "level script") + " line " +
+            std::to_string(missing.first.line) +
+            (missing.uses > 1 ? ", and " + std::to_string(missing.uses - 1) +
+                                    (missing.uses == 2 ? " line more" : " lines more")
+                              : std::string());
+        rows_.push_back(missing);
     }
-    pane_.setSideLists(names, lists_.unnamed, tips);
+    pane_.setSideLists(names, walked_.unnamed, tips);
     emit sideListsShown();
 }
 

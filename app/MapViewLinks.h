@@ -48,7 +48,9 @@ public:
     // What the view shows now (for tests).
     std::optional<std::size_t> litEntity() const { return lit_; }
     const Route& route() const { return route_; }
-    const SideLists& sideLists() const { return lists_; }
+    // The side lists: all that were found, and the rows shown of the names.
+    const SideLists& sideLists() const { return walked_; }
+    const std::vector<MissingName>& missingRows() const { return rows_; }
     // Whether side lists are being made or wait for the pause.
     bool sideListsPending() const { return sideJob_.joinable() || sideDue_; }
 
@@ -66,6 +68,10 @@ private:
     void markClicked(std::size_t entity);
     void missingNameActivated(const QByteArray& name);
     void refreshProblems();
+    // The problems ring their marks a part at a time, a turn of the event
+    // loop each, so that many problems never hold the window up.
+    void ringStep();
+    void updateExtras();
     void textsChanged();
     void mapChanged();
     void paneShown();
@@ -88,11 +94,23 @@ private:
     // What the side lists were made of, and whether they are older than
     // the texts, the map or the problems.
     SideLists walked_;
-    SideLists lists_;
+    std::vector<MissingName> extras_; // the checker's, besides walked_
+    std::vector<MissingName> rows_;   // the rows shown of the names
     bool sideDue_ = true;
     unsigned sideToken_ = 0;
     std::thread sideJob_;
     bool problemsDue_ = true;
+    // Grows when the problems or the map change.
+    std::uint64_t problemsRevision_ = 0;
+    struct Rings {
+        std::uint64_t revision = 0;
+        int file = 0;
+        std::size_t next = 0;
+        std::vector<EntityProblem> found;
+    };
+    Rings rings_;
+    QTimer ringTimer_;
+    QTimer showTimer_;
 };
 
 } // namespace velmo

@@ -286,6 +286,24 @@ std::vector<EntityProblem> ProblemsByEntity(std::span<const ScriptProblem> probl
     return entries;
 }
 
+void JoinEntityProblems(std::vector<EntityProblem>& into, std::vector<EntityProblem> more) {
+    std::vector<EntityProblem> joined;
+    joined.reserve(into.size() + more.size());
+    std::size_t a = 0, b = 0;
+    while (a < into.size() || b < more.size()) {
+        if (b == more.size() || (a < into.size() && into[a].entity < more[b].entity)) {
+            joined.push_back(std::move(into[a++]));
+        } else if (a == into.size() || more[b].entity < into[a].entity) {
+            joined.push_back(std::move(more[b++]));
+        } else {
+            EntityProblem& entry = joined.emplace_back(std::move(into[a++]));
+            entry.severity = std::max(entry.severity, more[b].severity);
+            entry.count += more[b++].count;
+        }
+    }
+    into = std::move(joined);
+}
+
 SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map) {
     SideLists lists;
     std::unordered_set<std::uint64_t> used;
@@ -371,30 +389,31 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
     return lists;
 }
 
-void AddMissingFromProblems(SideLists& lists, std::span<const ScriptProblem> problems) {
-    std::unordered_set<std::uint64_t> listed;
-    for (const MissingName& missing : lists.missing)
-        listed.insert(NameHash(missing.name));
-    bool added = false;
+std::vector<MissingName> MissingFromProblems(std::span<const ScriptProblem> problems,
+                                             const std::vector<MissingName>& listed) {
+    std::vector<MissingName> found;
+    std::unordered_set<std::uint64_t> names;
+    bool filled = false;
     for (const ScriptProblem& problem : problems) {
         const std::optional<std::uint8_t> spaces = MissingNameCode(problem.Code());
         if (!spaces || problem.names.empty() || problem.names.back().empty())
             continue;
+        // The names listed, once a problem needs them.
+        if (!filled) {
+            filled = true;
+            for (const MissingName& missing : listed)
+                names.insert(NameHash(missing.name));
+        }
         const std::string& name = problem.names.back();
-        if (!listed.insert(NameHash(name)).second)
+        if (!names.insert(NameHash(name)).second)
             continue;
-        lists.missing.push_back({name,
-                                 *spaces,
-                                 {problem.file, std::uint32_t(problem.offset),
-                                  std::uint32_t(problem.length), problem.line, problem.column},
-                                 1});
-        added = true;
+        found.push_back({name,
+                         *spaces,
+                         {problem.file, std::uint32_t(problem.offset),
+                          std::uint32_t(problem.length), problem.line, problem.column},
+                         1});
     }
-    if (added)
-        std::sort(lists.missing.begin(), lists.missing.end(),
-                  [](const MissingName& a, const MissingName& b) {
-                      return PlaceBefore(a.first, b.first);
-                  });
+    return found;
 }
 
 std::string NameSpacesText(std::uint8_t nameSpaces) {

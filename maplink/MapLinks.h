@@ -70,6 +70,9 @@ Route RouteAt(const ScriptModel& ai, Dialect dialect, const EntityIndex& map, st
 // order: the worst severity, the count, the first problem's message.
 std::vector<EntityProblem> ProblemsByEntity(std::span<const ScriptProblem> problems,
                                             const EntityIndex& map);
+// Joins into `into` the entries of other problems (both in map order): the
+// worse severity, the counts added, the first message kept.
+void JoinEntityProblems(std::vector<EntityProblem>& into, std::vector<EntityProblem> more);
 
 // A name the pair gives where the map is looked up (an argument that names
 // something of the map, the name of an AI's or a scripted entity's block)
@@ -93,10 +96,11 @@ struct SideLists {
 // its prefix starts); `player` and `self` name no entity.
 SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map);
 
-// Adds to `lists` the names the checker says the map lacks (problems whose
-// code says so, with the name as their last name), each at the problem's
-// place, unless listed already.
-void AddMissingFromProblems(SideLists& lists, std::span<const ScriptProblem> problems);
+// The names the checker says the map lacks (problems whose code says so,
+// with the name as their last name) that `listed` does not hold, each at
+// its first problem's place, in the problems' order.
+std::vector<MissingName> MissingFromProblems(std::span<const ScriptProblem> problems,
+                                             const std::vector<MissingName>& listed);
 
 // The name spaces in words: "ai_marker", "targetname or ainame".
 std::string NameSpacesText(std::uint8_t nameSpaces);

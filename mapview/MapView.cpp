@@ -356,7 +356,11 @@ void MapView::geometryArrived(unsigned token, std::shared_ptr<const MapGeometry>
     });
     if (token != token_ || !scene_)
         return;
-    scene_->SetGeometry(std::move(geometry));
+    // Threads may still paint tiles of the scene without the geometry: it
+    // stays as it is, and the view goes on with a copy that has it.
+    auto scene = std::make_shared<MapScene>(*scene_);
+    scene->SetGeometry(std::move(geometry));
+    scene_ = std::move(scene);
     pictureChanged();
     if (autoFit_)
         fit();
@@ -1070,6 +1074,8 @@ MapPane::MapPane(QWidget* parent) : QWidget(parent) {
     bar->addWidget(high_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("MapStatus"));
+    // It gives way when the pane is narrow; its tip says it whole.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addSpacing(8);
     bar->addWidget(status_, 1);
     layout->addLayout(bar);
@@ -1126,8 +1132,6 @@ MapPane::MapPane(QWidget* parent) : QWidget(parent) {
 void MapPane::setSideLists(const std::vector<std::string>& missingNames,
                            const std::vector<std::size_t>& unnamedEntities,
                            const std::vector<std::string>& missingTips) {
-    // Past this many rows a list says how many more there are.
-    constexpr std::size_t kRows = 2000;
     const auto more = [](QListWidget* list, std::size_t left) {
         auto* item = new QListWidgetItem(QStringLiteral("... and %1 more").arg(left), list);
         item->setFlags(Qt::NoItemFlags);
@@ -1176,6 +1180,7 @@ void MapPane::updateStatus() {
     if (!skipped.isEmpty())
         text += QStringLiteral("; ") + skipped;
     status_->setText(text);
+    status_->setToolTip(text);
 }
 
 void MapPane::sliceChanged() {

@@ -79,6 +79,8 @@ public:
     // The tiles kept of the picture of the grid and the outlines, and their
     // memory; dropping them makes the next frame paint its tiles anew.
     std::size_t cachedTiles() const { return tiles_.size(); }
+    // Whether tiles are being painted on other threads.
+    bool paintingTiles() const { return tileJobRunning_; }
     std::size_t cacheBytes() const;
     void dropPictureCache();
     // The lit entity, the route and the problems shown over the picture.
@@ -231,8 +233,11 @@ public:
     QSpinBox* sliceHigh() const { return high_; }
     QLabel* statusLabel() const { return status_; }
 
+    // Past this many rows a list says how many more there are.
+    static constexpr std::size_t kRows = 500;
     // Fills the side list: each missing name a row (with its tip, when
-    // given); each entity a row that brings its mark into view.
+    // given); each entity a row that brings its mark into view. Of long
+    // lists only the first kRows rows show (the texts past them are not read).
     void setSideLists(const std::vector<std::string>& missingNames,
                       const std::vector<std::size_t>& unnamedEntities,
                       const std::vector<std::string>& missingTips = {});

@@ -236,10 +236,40 @@ private slots:
         alert.names = {"ghost"};
         velmo::ScriptProblem again = alert;
         again.names = {"post_9"};
-        velmo::AddMissingFromProblems(lists, std::vector{alert, again});
-        QCOMPARE(lists.missing.size(), std::size_t(3));
-        QCOMPARE(FromBytes(lists.missing.back().name), QStringLiteral("ghost"));
-        QCOMPARE(lists.missing.back().first.file, ScriptKind::Level);
+        const std::vector<velmo::MissingName> more =
+            velmo::MissingFromProblems(std::vector{alert, again, alert}, lists.missing);
+        QCOMPARE(more.size(), std::size_t(1));
+        QCOMPARE(FromBytes(more[0].name), QStringLiteral("ghost"));
+        QCOMPARE(more[0].first.file, ScriptKind::Level);
+        QCOMPARE(more[0].first.line, std::uint32_t(9));
+    }
+
+    // The problems of a pair taken in parts come to what they give whole.
+    void problemsInParts() {
+        std::vector<velmo::ScriptProblem> problems(7);
+        const char* const names[] = {"guard",  "post_1", "guard", "nobody",
+                                     "post_1", "gate",   "guard"};
+        for (std::size_t k = 0; k < problems.size(); ++k) {
+            problems[k].names = {names[k]};
+            problems[k].severity = k == 4 ? velmo::Severity::Error : velmo::Severity::Warning;
+            problems[k].message = std::to_string(k);
+        }
+        const std::vector<velmo::EntityProblem> whole = velmo::ProblemsByEntity(problems, map_);
+        std::vector<velmo::EntityProblem> parts;
+        for (std::size_t first = 0; first < problems.size(); first += 3)
+            velmo::JoinEntityProblems(
+                parts, velmo::ProblemsByEntity(
+                           std::span(problems).subspan(
+                               first, std::min<std::size_t>(3, problems.size() - first)),
+                           map_));
+        QCOMPARE(parts.size(), whole.size());
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            QCOMPARE(parts[k].entity, whole[k].entity);
+            QCOMPARE(parts[k].severity, whole[k].severity);
+            QCOMPARE(parts[k].count, whole[k].count);
+            QCOMPARE(parts[k].message, whole[k].message);
+        }
+        QCOMPARE(whole.size(), std::size_t(3));
     }
 };
 
