@@ -519,8 +519,12 @@ void MapView::paintOverlays(QPainter& painter) {
             }
             const QString text = to ? QString::number(number)
                                     : QStringLiteral("%1 %2?").arg(number).arg(Latin1(step.name));
+            // On a dark box, to read over outlines and labels.
+            const QPointF at = line.pointAt(0.5) + QPointF(4, -4);
+            const QRectF box = QFontMetricsF(painter.font()).boundingRect(text).translated(at);
+            painter.fillRect(box.adjusted(-2, -1, 2, 1), Rgb(MapStyle::kBackground, 210));
             painter.setPen(Rgb(to ? MapStyle::kRoute : MapStyle::kMissing));
-            painter.drawText(line.pointAt(0.5) + QPointF(4, -4), text);
+            painter.drawText(at, text);
             if (to)
                 from = to;
         }
@@ -878,6 +882,26 @@ void MapView::clearLight() {
 
 void MapView::showRoute(const Route& route) {
     overlays_.route = route;
+    // A route wholly out of view is brought in: its first place to the
+    // middle.
+    std::vector<QPointF> places;
+    if (route.character)
+        if (const std::optional<QPointF> at = markPosition(*route.character))
+            places.push_back(*at);
+    for (const RouteStep& step : route.steps)
+        if (step.entity)
+            if (const std::optional<QPointF> at = markPosition(*step.entity))
+                places.push_back(*at);
+    const QRect inside = rect().adjusted(20, 20, -20, -20);
+    if (!places.empty() && std::none_of(places.begin(), places.end(), [&](const QPointF& at) {
+            return inside.contains(at.toPoint());
+        })) {
+        transform_.Pan(width() / 2.0 - places.front().x(), height() / 2.0 - places.front().y());
+        fitted_ = true;
+        autoFit_ = false;
+        changed();
+        return;
+    }
     update();
 }
 

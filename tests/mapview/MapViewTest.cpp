@@ -197,7 +197,12 @@ private slots:
         Route route;
         route.character = 1;
         route.steps = {{2, "spot1"}, {std::nullopt, "nowhere"}, {3, "spot2"}};
+        // A route wholly out of view comes in, its character to the middle.
+        for (int k = 0; k < 30; ++k)
+            QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(!view->rect().contains(At(view, 1)) && !view->rect().contains(At(view, 3)));
         view->showRoute(route);
+        QVERIFY((At(view, 1) - view->rect().center()).manhattanLength() <= 2);
         view->setProblems(
             {{2, MarkSeverity::Error, 1, "wrong"}, {1, MarkSeverity::Warning, 1, "odd"}});
         QVERIFY(!view->renderImage().isNull());
