@@ -178,7 +178,10 @@ void MapViewLinks::missingNameActivated(const QByteArray& name) {
     }
     MoveToPlace(problems_.editor(place.file), long(place.offset));
     const std::string what = NameSpacesText(found->nameSpaces);
-    window_.showStatusNote(FromBytes("The map has no " + what + " " + Quote(found->name)));
+    window_.showStatusNote(FromBytes(
+        found->prefix ? "The map has no " + what + " that starts with " +
+                            Quote(std::string_view(found->name).substr(0, found->name.size() - 1))
+                      : "The map has no " + what + " " + Quote(found->name)));
 }
 
 void MapViewLinks::refreshProblems() {
@@ -337,7 +340,8 @@ void MapViewLinks::showSideLists() {
         const MissingName& missing = fromWalked ? walked[a++] : extras_[b++];
         names[rows_.size()] = missing.name;
         tips[rows_.size()] =
-            "No " + NameSpacesText(missing.nameSpaces) + " of the map has it; " +
+            "No " + NameSpacesText(missing.nameSpaces) + " of the map has " +
+            (missing.prefix ? "a name it starts" : std::string("it")) + "; " +
             (missing.first.file == ScriptKind::Ai ? "AI script" : "level script") + " line " +
             std::to_string(missing.first.line) +
             (missing.uses > 1 ? ", and " + std::to_string(missing.uses - 1) +

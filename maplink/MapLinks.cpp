@@ -336,7 +336,7 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
         const auto [at, fresh] = missingOf.try_emplace(key, lists.missing.size());
         if (fresh)
             lists.missing.push_back(
-                {std::string(model.Text(word)), nameSpaces, PlaceOf(model, word), 0});
+                {std::string(model.Text(word)), nameSpaces, prefix, PlaceOf(model, word), 0});
         ++lists.missing[at->second].uses;
     };
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
@@ -409,6 +409,7 @@ std::vector<MissingName> MissingFromProblems(std::span<const ScriptProblem> prob
             continue;
         found.push_back({name,
                          *spaces,
+                         false,
                          {problem.file, std::uint32_t(problem.offset),
                           std::uint32_t(problem.length), problem.line, problem.column},
                          1});
