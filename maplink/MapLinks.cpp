@@ -308,8 +308,8 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
     SideLists lists;
     std::unordered_set<std::uint64_t> used;
     std::vector<std::string> prefixes;
-    // Missing names by their name and name spaces; whether the map has a
-    // name, looked up once.
+    // Missing names by their name; whether the map has a name in some name
+    // spaces, looked up once.
     std::unordered_map<std::uint64_t, std::size_t> missingOf;
     std::unordered_map<std::uint64_t, bool> found;
     const auto give = [&](const ScriptModel& model, std::uint32_t word, std::uint8_t nameSpaces,
@@ -333,16 +333,22 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
             known->second = EntityNamed(map, nameSpaces, name, prefix).has_value();
         if (known->second)
             return;
-        const auto [at, fresh] = missingOf.try_emplace(key, lists.missing.size());
+        // One row per name, whatever the kinds it is looked up as.
+        const auto [at, fresh] = missingOf.try_emplace(hash ^ prefix, lists.missing.size());
         if (fresh)
             lists.missing.push_back(
                 {std::string(model.Text(word)), nameSpaces, prefix, PlaceOf(model, word), 0});
-        ++lists.missing[at->second].uses;
+        MissingName& missing = lists.missing[at->second];
+        missing.nameSpaces |= nameSpaces;
+        ++missing.uses;
     };
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
+        // The player's block names the map's player, if it has one, and is
+        // no name the map must have.
         for (const ScriptBlock& block : model->blocks)
-            if (block.name != kNoWord && !NamesEqual(model->Text(block.name), "player"))
-                give(*model, block.name, BlockNameSpaces(model->kind), true, false);
+            if (block.name != kNoWord)
+                give(*model, block.name, BlockNameSpaces(model->kind),
+                     !NamesEqual(model->Text(block.name), "player"), false);
         for (const ScriptEvent& event : model->events) {
             if (event.attributes || event.headerWordCount < 2)
                 continue;
@@ -351,8 +357,8 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
             if (info == nullptr || info->words != HeaderWords::AiName)
                 continue;
             for (std::uint32_t w = 1; w < event.headerWordCount; ++w)
-                if (!NamesEqual(model->Text(event.firstHeaderWord + w), "player"))
-                    give(*model, event.firstHeaderWord + w, kAiNames, true, false);
+                give(*model, event.firstHeaderWord + w, kAiNames,
+                     !NamesEqual(model->Text(event.firstHeaderWord + w), "player"), false);
         }
         VisitNamingArguments(*model, dialect, [&](const NamingArgument& argument) {
             const ArgSlot& slot = *argument.slot;

@@ -79,7 +79,7 @@ void JoinEntityProblems(std::vector<EntityProblem>& into, std::vector<EntityProb
 // and that no entity of the map has.
 struct MissingName {
     std::string name;            // as the first line that gives it writes it
-    std::uint8_t nameSpaces = 0; // the name spaces searched (NameSpace bits)
+    std::uint8_t nameSpaces = 0; // where the map lacks it (NameSpace bits)
     bool prefix = false;         // a star slot's name with its trailing `*`
     ScriptPlace first;           // where the pair first gives it
     std::size_t uses = 0;

@@ -240,6 +240,21 @@ private slots:
         QTRY_COMPARE(Rows(pane->missingList()), (QStringList{"post_9", "recruit", "cellar"}));
     }
 
+    // Another map for the pair: what was lit goes, and the side lists are
+    // those of the new map.
+    void anotherMap() {
+        PutCaret(Form1->SynEdit1, "crouchtomarker", "post_3");
+        QTRY_COMPARE(NameOf(View()->overlays().lit), QStringLiteral("post_3"));
+        Form1->openMapNamed(QStringLiteral(VELMO_FIXTURES "/maps/small.map"));
+        QTRY_VERIFY(View()->geometryReady() && View()->scene()->EntityCount() == 8);
+        QVERIFY(!View()->overlays().lit);
+        QTRY_VERIFY(!Links().sideListsPending() &&
+                    Rows(Form1->mapPane()->missingList()).contains("guard"));
+        // One row for a name, whichever kinds it is looked up as.
+        QCOMPARE(Rows(Form1->mapPane()->missingList()).count("alarm_bell"), 1);
+        QVERIFY(Rows(Form1->mapPane()->unnamedList()).contains("ai_soldier soldier2"));
+    }
+
     // The checker's problems about an entity ring its mark, the worst
     // severity and their count; they follow the edits.
     void problemsOnTheMarks() {
