@@ -173,21 +173,25 @@ void Navigation::definitionAt(ScriptKind file, long offset) {
 
 void Navigation::findReferences() {
     const ScriptKind file = problems_.focusedFile();
-    const PairModels models = problems_.models();
-    const References found =
-        FindReferences(models, window_.workspace().dialect(), file, std::size_t(caret(file)));
+    const References found = FindReferences(problems_.models(), window_.workspace().dialect(), file,
+                                            std::size_t(caret(file)));
     if (found.name.empty())
         return;
-    const QString name = FromBytes(Quote(found.name));
-    if (found.references.empty()) {
-        note(QStringLiteral("No references to %1").arg(name));
+    showReferences(found.name, found.references);
+}
+
+void Navigation::showReferences(const std::string& name, const std::vector<Reference>& references) {
+    const QString quoted = FromBytes(Quote(name));
+    if (references.empty()) {
+        note(QStringLiteral("No references to %1").arg(quoted));
         return;
     }
+    const PairModels models = problems_.models();
     const QString aiName = fileName(ScriptKind::Ai);
     const QString levelName = fileName(ScriptKind::Level);
     std::vector<ReferenceList::Row> rows;
-    rows.reserve(found.references.size());
-    for (const Reference& reference : found.references) {
+    rows.reserve(references.size());
+    for (const Reference& reference : references) {
         const ScriptPlace& place = reference.place;
         QString text =
             FromBytes(LineAround(models.Of(place.file).bytes, place.offset)).simplified();
@@ -195,7 +199,7 @@ void Navigation::findReferences() {
                         place.file == ScriptKind::Ai ? aiName : levelName, int(place.line),
                         std::move(text)});
     }
-    references_->showReferences(name, std::move(rows));
+    references_->showReferences(quoted, std::move(rows));
 }
 
 void Navigation::goToBlock() {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "check/ScriptModel.h"
+#include "navigate/PairLookup.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -45,6 +48,9 @@ public:
     void goToDefinition();
     void findReferences();
     void goToBlock();
+    // Shows the references to `name` (as the file writes it) in the list,
+    // or says in the status bar that there are none.
+    void showReferences(const std::string& name, const std::vector<Reference>& references);
 
     // Another map goes with the pair: its names are listed anew.
     void mapChanged();

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/HoverTips.h"
 #include "app/MapRoad.h"
+#include "app/MapViewLinks.h"
 #include "app/MessagePump.h"
 #include "app/Navigation.h"
 #include "app/OpenPair.h"
@@ -237,6 +238,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     });
     connect(problemsView_, &velmo::ProblemsView::checked, this, &TForm1::showChecks);
     showChecks();
+    mapLinks_ = new velmo::MapViewLinks(*this, *mapPane_, *problemsView_, *navigation_);
     // One key runs one command: the editors leave the window's keys to it.
     const QKeySequence context = navigation_->contextCompletion(velmo::ScriptKind::Ai)->shortcut();
     velmo::ReleaseTakenKeys(*this, *SynEdit1,
@@ -250,6 +252,8 @@ TForm1::~TForm1() {
     workspace_->RemoveListener(workspaceListener_.get());
     // What reads the workspace goes before it: the window's children would
     // go only after its members. The last made first.
+    delete mapLinks_;
+    mapLinks_ = nullptr;
     delete signatureHelp_;
     signatureHelp_ = nullptr;
     delete navigation_;

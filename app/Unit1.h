@@ -34,6 +34,7 @@ class FindBar;
 class BesideMapReading;
 class MapPane;
 class MapRoad;
+class MapViewLinks;
 class Navigation;
 class OpenPair;
 class ProblemsView;
@@ -163,6 +164,8 @@ public:
     QAction* ExportMapView1 = nullptr; // in the File menu
     QDockWidget* MapDock1 = nullptr;
     velmo::MapPane* mapPane() const { return mapPane_; }
+    // The links between the map view and the scripts.
+    velmo::MapViewLinks& mapLinks() const { return *mapLinks_; }
 
     // --- The Edit menu (its items are members of editMenu())
     QMenu* Edit1 = nullptr;
@@ -270,6 +273,7 @@ private:
     velmo::Navigation* navigation_ = nullptr;
     velmo::SignatureHelp* signatureHelp_ = nullptr;
     velmo::MapPane* mapPane_ = nullptr;
+    velmo::MapViewLinks* mapLinks_ = nullptr;
     bool mapDockSized_ = false;
     bool openMapRunning_ = false;
     // Goes before the editors, whose focus and state it follows.

@@ -157,9 +157,8 @@ std::vector<PlacedLabel> PlaceLabels(const MapScene& scene, const ViewTransform&
     return placed;
 }
 
-Drawing Pick(const MapScene& scene, const ViewTransform& transform, const ViewOptions& options,
-             const std::function<double(std::string_view)>& textWidth, double textHeight,
-             double markRadius) {
+Drawing PickShapes(const MapScene& scene, const ViewTransform& transform,
+                   const ViewOptions& options) {
     Drawing drawing;
     drawing.gridStep = GridStep(transform.scale);
     const std::array<double, 2> low = transform.ToWorld(0, transform.height);
@@ -180,6 +179,16 @@ Drawing Pick(const MapScene& scene, const ViewTransform& transform, const ViewOp
             if (visible(patches[p].bounds))
                 drawing.patches.push_back(static_cast<std::uint32_t>(p));
     }
+    return drawing;
+}
+
+void PickMarks(const MapScene& scene, const ViewTransform& transform, const ViewOptions& options,
+               const std::function<double(std::string_view)>& textWidth, double textHeight,
+               double markRadius, Drawing& drawing) {
+    drawing.marks.clear();
+    drawing.labels.clear();
+    const std::array<double, 2> low = transform.ToWorld(0, transform.height);
+    const std::array<double, 2> high = transform.ToWorld(transform.width, 0);
     const double margin = markRadius / transform.scale;
     const auto& marks = scene.Marks();
     for (std::size_t m = 0; m < marks.size(); ++m) {
@@ -196,7 +205,34 @@ Drawing Pick(const MapScene& scene, const ViewTransform& transform, const ViewOp
     if (options.labels && transform.scale >= kLabelScale)
         drawing.labels =
             PlaceLabels(scene, transform, drawing.marks, textWidth, textHeight, markRadius);
+}
+
+Drawing Pick(const MapScene& scene, const ViewTransform& transform, const ViewOptions& options,
+             const std::function<double(std::string_view)>& textWidth, double textHeight,
+             double markRadius) {
+    Drawing drawing = PickShapes(scene, transform, options);
+    PickMarks(scene, transform, options, textWidth, textHeight, markRadius, drawing);
     return drawing;
+}
+
+TileSpan TilesInView(const ViewTransform& view, double tileSize) {
+    TileSpan span;
+    span.originX = std::round(view.width / 2 - view.centreU * view.scale);
+    span.originY = std::round(view.height / 2 + view.centreV * view.scale);
+    span.firstColumn = static_cast<std::int64_t>(std::floor(-span.originX / tileSize));
+    span.endColumn = static_cast<std::int64_t>(std::ceil((view.width - span.originX) / tileSize));
+    span.firstRow = static_cast<std::int64_t>(std::floor(-span.originY / tileSize));
+    span.endRow = static_cast<std::int64_t>(std::ceil((view.height - span.originY) / tileSize));
+    return span;
+}
+
+ViewTransform TileView(const ViewTransform& view, std::int64_t column, std::int64_t row,
+                       double tileSize) {
+    ViewTransform tile = view;
+    tile.width = tile.height = tileSize;
+    tile.centreU = (double(column) * tileSize + tileSize / 2) / view.scale;
+    tile.centreV = -(double(row) * tileSize + tileSize / 2) / view.scale;
+    return tile;
 }
 
 int HitMark(const MapScene& scene, const ViewTransform& transform,
@@ -217,13 +253,21 @@ int HitMark(const MapScene& scene, const ViewTransform& transform,
     return best;
 }
 
-std::string MarkTip(const Mark& mark) {
+std::string MarkTip(const Mark& mark, const EntityProblem* problems) {
     std::string tip = mark.classname.empty() ? std::string("(no classname)") : mark.classname;
     if (!mark.name.empty())
         tip += " " + mark.name;
     tip += mark.centred ? "\ncentre " : "\norigin ";
     tip += Number(mark.x) + " " + Number(mark.y) + " " + Number(mark.z);
     tip += "\nmap line " + std::to_string(mark.line);
+    if (problems != nullptr && problems->count > 0) {
+        const bool error = problems->severity == MarkSeverity::Error;
+        tip += problems->count == 1
+                   ? std::string(error ? "\nAn error: " : "\nA warning: ")
+                   : "\n" + std::to_string(problems->count) + " problems (" +
+                         (error ? "errors among them" : "warnings") + "), the first: ";
+        tip += problems->message;
+    }
     return tip;
 }
 

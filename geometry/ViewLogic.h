@@ -99,6 +99,35 @@ inline bool InSlice(const ViewOptions& options, double low, double high) {
 Drawing Pick(const MapScene& scene, const ViewTransform& transform, const ViewOptions& options,
              const std::function<double(std::string_view)>& textWidth, double textHeight,
              double markRadius);
+// Its two halves: the brushes, the patches and the grid's step; the marks
+// and their labels.
+Drawing PickShapes(const MapScene& scene, const ViewTransform& transform,
+                   const ViewOptions& options);
+void PickMarks(const MapScene& scene, const ViewTransform& transform, const ViewOptions& options,
+               const std::function<double(std::string_view)>& textWidth, double textHeight,
+               double markRadius, Drawing& drawing);
+
+// The picture of the grid and the outlines is kept in square tiles of
+// `tileSize` pixels per zoom level: tile (column, row) of a level holds its
+// pixels [column * size, (column + 1) * size) x [row * size, (row + 1) *
+// size), where a world point (u, v) stands at the level's pixel (u * scale,
+// -v * scale). A frame shows its tiles at whole pixels: the world is at
+// most half a pixel away from where the transform puts it.
+struct TileSpan {
+    std::int64_t firstColumn = 0, endColumn = 0;
+    std::int64_t firstRow = 0, endRow = 0;
+    // Where the level's pixel (0, 0) stands in the view, in whole pixels.
+    double originX = 0, originY = 0;
+
+    std::size_t Count() const {
+        return std::size_t((endColumn - firstColumn) * (endRow - firstRow));
+    }
+};
+// The tiles that cover the view.
+TileSpan TilesInView(const ViewTransform& view, double tileSize);
+// The transform that paints tile (column, row) of the view's level.
+ViewTransform TileView(const ViewTransform& view, std::int64_t column, std::int64_t row,
+                       double tileSize);
 
 // The mark drawn nearest to (sx, sy) within `radius` pixels, or -1.
 int HitMark(const MapScene& scene, const ViewTransform& transform,
@@ -109,19 +138,25 @@ int HitMark(const MapScene& scene, const ViewTransform& transform,
 struct RouteStep {
     std::optional<std::size_t> entity;
     std::string name;
+    bool operator==(const RouteStep&) const = default;
 };
 struct Route {
     std::optional<std::size_t> character;
     std::vector<RouteStep> steps;
+    bool operator==(const Route&) const = default;
 };
 
-// A problem the checker has about an entity.
+// What the checker says about an entity: the worst severity of its
+// problems, how many there are and the first one's message.
 struct EntityProblem {
     std::size_t entity = 0;
     MarkSeverity severity = MarkSeverity::Warning;
+    std::size_t count = 1;
+    std::string message;
 };
 
-// The text of a mark's tooltip: class, name, origin and the map's line.
-std::string MarkTip(const Mark& mark);
+// The text of a mark's tooltip: class, name, origin and the map's line;
+// with the checker's problems about the entity, how many and the first.
+std::string MarkTip(const Mark& mark, const EntityProblem* problems = nullptr);
 
 } // namespace velmo

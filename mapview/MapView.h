@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,7 +60,8 @@ public:
     // Shows the whole map.
     void fit();
 
-    // What the frame shows now.
+    // The marks and labels the frame shows now (the outlines come from the
+    // tiles; export picks them itself).
     const Drawing& drawing();
     // The frame as an image, and as SVG; writes either by the file's
     // suffix (".svg", else PNG). Returns an error text, empty on success.
@@ -66,10 +70,21 @@ public:
     QString exportTo(const QString& path);
     // How long the last frame took to paint, in milliseconds.
     double lastPaintMs() const { return lastPaintMs_; }
-    // How many frames have been painted, and how many of them with the
-    // geometry.
+    // How many frames have been painted, how many of them exactly with the
+    // geometry (every tile there), and how many with a stand-in for tiles
+    // still being painted.
     std::uint64_t paintedFrames() const { return frames_; }
     std::uint64_t geometryFrames() const { return geometryFrames_; }
+    std::uint64_t standInFrames() const { return standInFrames_; }
+    // The tiles kept of the picture of the grid and the outlines, and their
+    // memory; dropping them makes the next frame paint its tiles anew.
+    std::size_t cachedTiles() const { return tiles_.size(); }
+    // Whether tiles are being painted on other threads.
+    bool paintingTiles() const { return tileJobRunning_; }
+    std::size_t cacheBytes() const;
+    void dropPictureCache();
+    // The lit entity, the route and the problems shown over the picture.
+    const Overlays& overlays() const { return overlays_; }
     // The entity whose mark is at the widget's point, or -1.
     int entityAt(QPoint point);
     // Where entity `entity`'s mark is drawn now; nothing when it has none.
@@ -109,11 +124,63 @@ private:
     void startGeometry();
     void geometryArrived(unsigned token, std::shared_ptr<const MapGeometry> geometry);
     void changed(); // the transform or options changed: a new frame
+    // What the tiles show changed (the map, its geometry, the projection, the
+    // slice): the tiles kept are dropped.
+    void pictureChanged();
     void paintOverlays(QPainter& painter);
-    // Paints the picture of this frame on another thread.
-    void startPicture();
-    void pictureArrived(unsigned serial, const QImage& image, const ViewTransform& view);
     QPointF Screen(const Mark& mark) const;
+
+    // The picture of the grid, the outlines and the marks is kept in tiles
+    // of kTilePixels device pixels per zoom level (TilesInView). A frame
+    // paints the tiles it lacks at once when they hold little; otherwise
+    // they are painted on other threads while the tiles of the level shown
+    // before stand in, moved and scaled. Once a frame is whole, the tiles
+    // around it and those of the levels one zoom step in and out are
+    // painted ahead on other threads.
+    static constexpr int kTilePixels = 256;
+    // Tiles kept: 48 MB at most, unless one view needs more.
+    static constexpr std::size_t kTileBudget = 192;
+    // What a frame paints at once: each outline counts 1, each patch 4,
+    // each mark 8.
+    static constexpr std::size_t kSyncCost = 3000;
+    // Images of tiles no longer kept, painted over again rather than made
+    // anew (a new one costs its memory's first touch).
+    static constexpr std::size_t kSpareTiles = 64;
+    struct TileId {
+        unsigned level = 0;
+        std::int64_t column = 0, row = 0;
+        bool operator<(const TileId& other) const {
+            return std::tie(level, column, row) < std::tie(other.level, other.column, other.row);
+        }
+    };
+    struct Tile {
+        QImage image;
+        std::uint64_t used = 0; // the frame that last showed it
+    };
+    struct Level {
+        unsigned id = 0;
+        double scale = 0;
+    };
+    struct PendingTile {
+        TileId id;
+        ViewTransform view;
+    };
+    // The level of a scale, made when there is none.
+    const Level& levelOf(double scale);
+    double tileSize() const;
+    std::size_t tileCost(const std::vector<PendingTile>& tiles) const;
+    // Paints the tiles of the frame; false when some stood in.
+    bool paintTiles(QPainter& painter);
+    void paintStandIn(QPainter& painter, const TileSpan& span, const Level& level);
+    void prefetchTiles();
+    // Paints the tiles on other threads: as many as the machine gives for
+    // a frame that waits for them, a few that give way to this one for
+    // tiles painted `ahead`.
+    void startTiles(std::vector<PendingTile> tiles, bool ahead);
+    static constexpr int kAheadThreads = 3;
+    void tilesArrived(unsigned generation, std::vector<std::pair<TileId, QImage>> tiles);
+    void evictTiles(std::size_t budget);
+    QImage spareTile();
     void zoomBy(double factor, QPointF at);
 
     std::shared_ptr<MapScene> scene_;
@@ -129,24 +196,18 @@ private:
     bool autoFit_ = true; // fits the map at every resize until the user moves it
     Drawing drawing_;
     bool drawingValid_ = false;
-    // Frames of more shapes than this (a mark counts as eight) are painted on
-    // another thread.
-    static constexpr std::size_t kThreadedShapes = 30000;
-    QImage base_; // the picture of this frame, once painted
-    bool baseValid_ = false;
-    unsigned serial_ = 0; // counts the frames' changes
-    // The last picture painted, which stands in while the next one is.
-    struct Shown {
-        QImage image;
-        ViewTransform transform;
-        unsigned token = 0;
-    };
-    Shown shown_;
-    bool painting_ = false;
-    std::vector<std::thread> painters_;
+    std::map<TileId, Tile> tiles_;
+    std::vector<QImage> spares_;
+    std::vector<Level> levels_;
+    unsigned nextLevel_ = 0;
+    unsigned generation_ = 0; // grows with every pictureChanged()
+    double tileRatio_ = 1;    // device pixels per pixel of the tiles
+    std::thread tileJob_;     // painting tiles, when joinable
+    bool tileJobRunning_ = false;
     double lastPaintMs_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t geometryFrames_ = 0;
+    std::uint64_t standInFrames_ = 0;
     QPoint pressAt_;
     QPointF lastDrag_;
     bool pressed_ = false;
@@ -172,10 +233,14 @@ public:
     QSpinBox* sliceHigh() const { return high_; }
     QLabel* statusLabel() const { return status_; }
 
-    // Fills the side list: each missing name a row; each entity a row that
-    // brings its mark into view.
+    // Past this many rows a list says how many more there are.
+    static constexpr std::size_t kRows = 500;
+    // Fills the side list: each missing name a row (with its tip, when
+    // given); each entity a row that brings its mark into view. Of long
+    // lists only the first kRows rows show (the texts past them are not read).
     void setSideLists(const std::vector<std::string>& missingNames,
-                      const std::vector<std::size_t>& unnamedEntities);
+                      const std::vector<std::size_t>& unnamedEntities,
+                      const std::vector<std::string>& missingTips = {});
 
 signals:
     // A row of the missing names was chosen.
@@ -193,7 +258,9 @@ private:
     QSpinBox* low_ = nullptr;
     QSpinBox* high_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* missingTitle_ = nullptr;
     QListWidget* missing_ = nullptr;
+    QLabel* unnamedTitle_ = nullptr;
     QListWidget* unnamed_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "scan/EntityIndex.h"
 
 #include <algorithm>
+#include <span>
 
 namespace velmo {
 
@@ -164,11 +165,15 @@ struct BoundAction {
 };
 
 // Calls `visit(action, bound, slot index, word)` for each argument of the
-// file's actions whose slot names something (a name, a block, an event).
+// file's actions whose slot names something (a name, a block, an event);
+// with `only`, of that event's actions.
 template <typename Visit>
-void ForEachNamingArgument(const ScriptModel& model, Dialect dialect, Visit visit) {
+void ForEachNamingArgument(const ScriptModel& model, Dialect dialect, Visit visit,
+                           const ScriptEvent* only = nullptr) {
     BoundAction bound;
-    for (const ScriptEvent& event : model.events) {
+    const std::span<const ScriptEvent> events =
+        only != nullptr ? std::span<const ScriptEvent>(only, 1) : std::span(model.events);
+    for (const ScriptEvent& event : events) {
         if (event.attributes)
             continue;
         for (const ScriptAction& action : model.Actions(event)) {
@@ -455,6 +460,39 @@ std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::strin
                          return a.place.offset < b.place.offset;
                      });
     return references;
+}
+
+std::vector<Reference> ReferencesToMapName(PairModels pair, Dialect dialect, std::string_view name,
+                                           std::uint8_t nameSpaces) {
+    std::vector<Reference> references;
+    for (const ScriptModel* model : {&pair.ai, &pair.level})
+        ForEachNamingArgument(
+            *model, dialect,
+            [&](const ScriptAction&, const BoundAction& bound, int slot, std::uint32_t word) {
+                const ArgSlot& argument = bound.form->arguments[std::size_t(slot)];
+                if (argument.kind == ArgKind::Name && (argument.names & nameSpaces) != 0 &&
+                    NamesEqual(model->Text(word), name))
+                    references.push_back({Reference::Kind::Argument, PlaceOf(*model, word)});
+            });
+    std::stable_sort(references.begin(), references.end(),
+                     [](const Reference& a, const Reference& b) {
+                         if (a.place.file != b.place.file)
+                             return a.place.file < b.place.file;
+                         return a.place.offset < b.place.offset;
+                     });
+    return references;
+}
+
+void VisitNamingArguments(const ScriptModel& model, Dialect dialect,
+                          const std::function<void(const NamingArgument&)>& visit,
+                          const ScriptEvent* event) {
+    ForEachNamingArgument(
+        model, dialect,
+        [&](const ScriptAction& action, const BoundAction& bound, int slot, std::uint32_t word) {
+            visit({std::uint32_t(&action - model.actions.data()), word,
+                   &bound.form->arguments[std::size_t(slot)]});
+        },
+        event);
 }
 
 } // namespace velmo

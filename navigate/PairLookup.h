@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace velmo {
 
 class EntityIndex;
+struct ArgSlot;
 
 // Both files of a pair, read: the AI script and the level script.
 struct PairModels {
@@ -118,5 +120,23 @@ struct References {
 References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std::size_t offset);
 // The references to block `name`.
 std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::string_view name);
+// The arguments that give `name` as a name of the map in one of the name
+// spaces `nameSpaces` (NameSpace bits of language/Vocabulary.h), AI script
+// first, then by place.
+std::vector<Reference> ReferencesToMapName(PairModels pair, Dialect dialect, std::string_view name,
+                                           std::uint8_t nameSpaces);
+
+// An argument of an action whose slot names something: a name of the map,
+// a block, a `trigger` event.
+struct NamingArgument {
+    std::uint32_t action = 0;
+    std::uint32_t word = kNoWord; // the word that holds the slot's first argument
+    const ArgSlot* slot = nullptr;
+};
+// Calls `visit` for each naming argument of the file, in file order; with
+// `event`, only for those of that event.
+void VisitNamingArguments(const ScriptModel& model, Dialect dialect,
+                          const std::function<void(const NamingArgument&)>& visit,
+                          const ScriptEvent* event = nullptr);
 
 } // namespace velmo

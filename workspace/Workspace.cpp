@@ -418,6 +418,10 @@ const PairMap* Workspace::Map() const {
     return besideMap_.get();
 }
 
+std::shared_ptr<const PairMap> Workspace::SharedMap() const {
+    return chosenMap_ ? chosenMap_ : besideMap_;
+}
+
 const EntityIndex* Workspace::Entities() const {
     const PairMap* map = Map();
     return map != nullptr ? &map->entities : nullptr;

@@ -130,6 +130,9 @@ public:
     std::string WantedMapPath() const;
     // The map the checks use, or null.
     const PairMap* Map() const;
+    // The same, for a holder that may outlive the choice (work on another
+    // thread).
+    std::shared_ptr<const PairMap> SharedMap() const;
     bool MapChosen() const { return chosenMap_ != nullptr; }
     const EntityIndex* Entities() const;
     // The names of the map the checks look up, or null.

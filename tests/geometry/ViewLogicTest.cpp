@@ -191,6 +191,50 @@ private slots:
                  QByteArray("ai_soldier soldier2\norigin 10 10 0\nmap line 21"));
     }
 
+    // The tiles of a level cover the view, and a world point stands in its
+    // tile within half a pixel of where the view puts it, far from the
+    // world's centre too.
+    void tilesCoverTheView_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("centreU");
+        QTest::addColumn<double>("centreV");
+        // clang-format off
+        QTest::newRow("the world's centre")     << 0.1 << 0.0 << 0.0;
+        QTest::newRow("off the centre")         << 0.37 << 1234.5 << -987.25;
+        QTest::newRow("zoomed in far out")      << 64.0 << -131000.3 << 250000.7;
+        QTest::newRow("zoomed out")             << 1.0 / 1024 << 77.0 << 13.0;
+        // clang-format on
+    }
+    void tilesCoverTheView() {
+        QFETCH(double, scale);
+        QFETCH(double, centreU);
+        QFETCH(double, centreV);
+        ViewTransform view = View(scale, 437, 311);
+        view.centreU = centreU;
+        view.centreV = centreV;
+        constexpr double kTile = 256;
+        const TileSpan span = TilesInView(view, kTile);
+        QCOMPARE(span.originX, std::round(span.originX));
+        QVERIFY(span.originX + double(span.firstColumn) * kTile <= 0);
+        QVERIFY(span.originX + double(span.endColumn) * kTile >= view.width);
+        QVERIFY(span.originX + double(span.endColumn - 1) * kTile < view.width);
+        QVERIFY(span.originY + double(span.firstRow) * kTile <= 0);
+        QVERIFY(span.originY + double(span.endRow) * kTile >= view.height);
+        std::mt19937 random(3);
+        for (int k = 0; k < 50; ++k) {
+            const double sx = double(random() % 437), sy = double(random() % 311);
+            const std::array<double, 2> world = view.ToWorld(sx, sy);
+            const std::int64_t column = std::int64_t(std::floor((sx - span.originX) / kTile));
+            const std::int64_t row = std::int64_t(std::floor((sy - span.originY) / kTile));
+            QVERIFY(column >= span.firstColumn && column < span.endColumn);
+            QVERIFY(row >= span.firstRow && row < span.endRow);
+            const std::array<double, 2> inTile =
+                TileView(view, column, row, kTile).ToScreen(world[0], world[1]);
+            QVERIFY(std::abs(span.originX + double(column) * kTile + inTile[0] - sx) <= 0.5 + 1e-6);
+            QVERIFY(std::abs(span.originY + double(row) * kTile + inTile[1] - sy) <= 0.5 + 1e-6);
+        }
+    }
+
     // The SVG's marks stand at the map's origins exactly, in the world units
     // of its viewBox, which is the view's transform.
     void svgKeepsTheOrigins() {

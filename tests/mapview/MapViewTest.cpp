@@ -39,10 +39,21 @@ const char* const kMap = "// entity 0\n{\n\"classname\" \"worldspawn\"\n"
                          "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) a 0 0 0 0.5 0.5 0 0 0\n"
                          "( 0 0 128 ) ( 0 64 128 ) ( 64 0 128 ) a 0 0 0 0.5 0.5 0 0 0\n}\n}\n";
 
+// A world's floor and many markers on a square: more marks than a frame
+// paints at once.
+std::string ManyMarkers(int count) {
+    std::string map = kMap;
+    for (int k = 0; k < count; ++k)
+        map += "{\n\"classname\" \"ai_marker\"\n\"targetname\" \"m" + std::to_string(k) +
+               "\"\n\"origin\" \"" + std::to_string(k % 25 * 20) + " " +
+               std::to_string(k / 25 * 20) + " 8\"\n}\n";
+    return map;
+}
+
 class Fixture {
 public:
-    Fixture()
-        : bytes_(std::make_shared<const std::string>(kMap)), index_(EntityIndex::Build(*bytes_)) {
+    explicit Fixture(const std::string& map = kMap)
+        : bytes_(std::make_shared<const std::string>(map)), index_(EntityIndex::Build(*bytes_)) {
         pane.resize(760, 520);
         pane.show();
         view()->setMap(bytes_, *bytes_, index_);
@@ -186,8 +197,14 @@ private slots:
         Route route;
         route.character = 1;
         route.steps = {{2, "spot1"}, {std::nullopt, "nowhere"}, {3, "spot2"}};
+        // A route wholly out of view comes in, its character to the middle.
+        for (int k = 0; k < 30; ++k)
+            QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(!view->rect().contains(At(view, 1)) && !view->rect().contains(At(view, 3)));
         view->showRoute(route);
-        view->setProblems({{2, MarkSeverity::Error}, {1, MarkSeverity::Warning}});
+        QVERIFY((At(view, 1) - view->rect().center()).manhattanLength() <= 2);
+        view->setProblems(
+            {{2, MarkSeverity::Error, 1, "wrong"}, {1, MarkSeverity::Warning, 1, "odd"}});
         QVERIFY(!view->renderImage().isNull());
         const std::string svg = view->svg();
         QVERIFY(svg.find("id=\"route\"") != std::string::npos);
@@ -230,6 +247,79 @@ private slots:
         QCOMPARE(QImage(png).size(), fixture.view()->size());
         QVERIFY(
             !fixture.view()->exportTo(folder.filePath(QStringLiteral("no/such.svg"))).isEmpty());
+    }
+
+    // The picture kept in tiles is the one painted afresh: after zooming,
+    // panning and coming back, and after the slice and the lights change
+    // what shows.
+    void tilesKeepThePicture() {
+        Fixture fixture;
+        QVERIFY(fixture.waitForGeometry());
+        MapView* view = fixture.view();
+        view->setFocus();
+        const auto fresh = [view] {
+            view->dropPictureCache();
+            return view->grab().toImage();
+        };
+        const QImage first = view->grab().toImage();
+        for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Right, Qt::Key_Up,
+                                  Qt::Key_Down, Qt::Key_Left, Qt::Key_Minus, Qt::Key_Minus}) {
+            QTest::keyClick(view, key);
+            QCOMPARE(view->grab().toImage(), view->grab().toImage());
+        }
+        QVERIFY(view->cachedTiles() > 0);
+        QCOMPARE(view->grab().toImage(), first);
+        QCOMPARE(view->grab().toImage(), fresh());
+        fixture.pane.sliceLow()->setValue(0);
+        fixture.pane.sliceHigh()->setValue(256);
+        fixture.pane.sliceBox()->setChecked(true);
+        const QImage sliced = view->grab().toImage();
+        QVERIFY(sliced != first);
+        QCOMPARE(sliced, fresh());
+        ViewOptions options = view->options();
+        options.lights = false;
+        view->setOptions(options);
+        const QImage dark = view->grab().toImage();
+        QVERIFY(dark != sliced);
+        QCOMPARE(dark, fresh());
+    }
+
+    // A frame of many marks waits for tiles painted on other threads while
+    // a stand-in shows; then the marks are in the picture, and the levels a
+    // notch in and out are painted ahead, so the wheel's next frame is whole.
+    void manyMarksPaintedOnThreads() {
+        Fixture fixture(ManyMarkers(450));
+        QVERIFY(fixture.waitForGeometry());
+        MapView* view = fixture.view();
+        QTRY_VERIFY(!view->paintingTiles());
+        view->dropPictureCache();
+        const std::uint64_t standIns = view->standInFrames();
+        const std::uint64_t whole = view->geometryFrames();
+        view->repaint();
+        QCOMPARE(view->standInFrames(), standIns + 1);
+        QTRY_VERIFY(view->geometryFrames() > whole);
+        // Without the labels, which stand over the marks.
+        ViewOptions options = view->options();
+        options.labels = false;
+        view->setOptions(options);
+        const QImage picture = view->grab().toImage();
+        const QColor marker(int(MapStyle::Mark(MarkKind::Marker) >> 16),
+                            int(MapStyle::Mark(MarkKind::Marker) >> 8) & 0xff,
+                            int(MapStyle::Mark(MarkKind::Marker)) & 0xff);
+        for (const std::size_t entity : {std::size_t(6), std::size_t(100), std::size_t(455)}) {
+            const QPoint at = At(view, entity);
+            QVERIFY(view->rect().contains(at));
+            QCOMPARE(picture.pixelColor(at), marker);
+        }
+        QTRY_VERIFY(!view->paintingTiles() && view->cachedTiles() > 20);
+        const std::uint64_t before = view->standInFrames();
+        Wheel(view, QPoint(200, 200), 120);
+        view->repaint();
+        Wheel(view, QPoint(300, 100), -120);
+        view->repaint();
+        Wheel(view, QPoint(300, 100), -120);
+        view->repaint();
+        QCOMPARE(view->standInFrames(), before);
     }
 
     // A map that goes away mid-reading, and a broken one, end cleanly.
