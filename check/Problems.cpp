@@ -22,6 +22,14 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "end-inside-block";
     case ProblemKind::TriggerArguments:
         return "missing-argument";
+    case ProblemKind::SeveralNames:
+        return "several-names";
+    case ProblemKind::TooManyNames:
+        return "too-many-names";
+    case ProblemKind::BadDirective:
+        return "bad-directive";
+    case ProblemKind::ReadOtherwise:
+        return "read-otherwise";
     case ProblemKind::NameWithoutOpen:
         return "name-without-open";
     case ProblemKind::TooManyActions:
@@ -44,6 +52,8 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "unknown-trigger-target";
     case ProblemKind::UnknownAlertTarget:
         return "unknown-alert-target";
+    case ProblemKind::StrayDirective:
+        return "stray-directive";
     }
     return "unknown";
 }

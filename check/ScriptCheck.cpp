@@ -10,10 +10,6 @@ namespace velmo {
 
 namespace {
 
-// The original game's limits.
-constexpr std::uint32_t kMaxEvents = 64;
-constexpr std::uint32_t kMaxActions = 64;
-
 // A hash of `hash` and `value` whose every bit depends on both (the
 // finaliser of splitmix64), so that one name in many blocks spreads over the
 // whole table.
@@ -125,7 +121,8 @@ private:
         if (named_ && block.name != kNoWord) {
             LookUp(model.Text(block.name));
             const std::uint32_t first = names_.FirstBlock(model.kind, model.Text(block.name));
-            if (first != b && first != kNoWord) {
+            if (first != b && first != kNoWord &&
+                model.Within(block.condition, model.blocks[first].condition)) {
                 const ScriptWord& word = model.words[block.name];
                 const ScriptWord& firstName = model.words[model.blocks[first].name];
                 Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
@@ -138,15 +135,6 @@ private:
         }
         if (!own_)
             return;
-        if (block.eventCount > kMaxEvents) {
-            const ScriptEvent& event = model.events[block.firstEvent + kMaxEvents];
-            Report(ProblemKind::TooManyEvents, Severity::Warning,
-                   model.words[event.firstHeaderWord],
-                   "Event " + std::to_string(kMaxEvents + 1) + " of " + Name(model, block) + " (" +
-                       std::to_string(block.eventCount) +
-                       " in all): the original game stops at 64 events in one block",
-                   {}, NamesOf(model, block));
-        }
         // Repeated headers, by their hashes.
         headers_.clear();
         for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
@@ -155,6 +143,7 @@ private:
             std::uint32_t first = kNoWord;
             for (auto [at, end] = headers_.equal_range(hash); at != end; ++at)
                 if (SameHeader(model, model.events[at->second], event) &&
+                    model.Within(event.condition, model.events[at->second].condition) &&
                     (first == kNoWord || at->second < first))
                     first = at->second;
             if (first == kNoWord) {
@@ -169,17 +158,6 @@ private:
                        {RelatedAt(model.kind, model.words[model.events[first].firstHeaderWord],
                                   "the first event " + Header(model, model.events[first]))},
                        std::move(names));
-            }
-            if (!event.attributes && event.actionCount >= kMaxActions) {
-                const ScriptAction& action = model.actions[event.firstAction + kMaxActions - 1];
-                std::vector<std::string> names = NamesOf(model, block);
-                names.push_back(HeaderText(model, event));
-                Report(ProblemKind::TooManyActions, Severity::Warning,
-                       model.words[action.firstWord],
-                       "Action " + std::to_string(kMaxActions) + " of event " +
-                           Header(model, event) + " (" + std::to_string(event.actionCount) +
-                           " in all): the original game stops at 64 actions in one event",
-                       {}, std::move(names));
             }
         }
     }
@@ -369,12 +347,17 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
 
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map) {
+    return CheckPair(aiBytes, levelBytes, map, Dialect::Original);
+}
+
+std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
+                                     const EntityIndex* map, Dialect dialect) {
     // Each thread keeps its two models between checks, so that checking
     // again after an edit reuses their room.
     thread_local ScriptModel ai;
     thread_local ScriptModel level;
-    ReadScript(aiBytes, ScriptKind::Ai, ai);
-    ReadScript(levelBytes, ScriptKind::Level, level);
+    ReadScript(aiBytes, ScriptKind::Ai, dialect, ai);
+    ReadScript(levelBytes, ScriptKind::Level, dialect, level);
     std::vector<ScriptProblem> problems = CheckPair(ai, level, map);
     ai.bytes = {};
     level.bytes = {};

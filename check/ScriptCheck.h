@@ -15,12 +15,14 @@ class EntityIndex;
 // Checks a script pair as the game reads it, and returns its problems
 // sorted by file (the AI script first), then by place.
 //
-// Errors are the mistakes that stop the game when it loads the level or
-// runs a line (`trigger` with fewer than two arguments); warnings are what
-// the game passes over in silence: a block or event that never runs, a
-// `trigger` that names an event its block lacks, the game's reading ending
-// early, a brace word with more after the brace, the original game's limit
-// of 64 events per block and 64 actions per event. With a map, `trigger`
+// Errors are the mistakes that stop the game when it loads the level (as
+// every character reads the file, under every choice of the settings its
+// directives test: see ReadScript) or runs a line (`trigger` with fewer than
+// two arguments); warnings are what the game passes over in silence: a
+// block or event that never runs, a `trigger` that names an event its block
+// lacks, the game's reading ending early, a brace word with more after the
+// brace, the limits of 64 actions per event and of the dialect's events per
+// block where only some choices of the settings reach them. With a map, `trigger`
 // and `alertentity` names that neither the pair nor the map knows are
 // warned about too; without one an unknown name may be an entity without a
 // script, so nothing is said. Unknown events and actions are never
@@ -32,9 +34,13 @@ class EntityIndex;
 // allocations of checking again after every edit.
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map);
+// The same in a dialect (the one above reads the original game's).
+std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
+                                     const EntityIndex* map, Dialect dialect);
 
 // The same on models already read (ReadScript with ScriptKind::Ai and
-// ScriptKind::Level), for a caller that keeps them for navigation.
+// ScriptKind::Level, in one dialect), for a caller that keeps them for
+// navigation.
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
                                      const EntityIndex* map);
 

@@ -131,12 +131,12 @@ private slots:
         QTest::newRow("CR LF line ends")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r\n")
             << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
-        QTest::newRow("CR-only line ends")
+        QTest::newRow("CR-only line ends: the first action's line runs to the end")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\ttrigger alarm", "\t}", "}", "soldier", "{"}, "\r")
-            << none << none << QStringList{"ai 5 error", "ai 8 error"} << none;
-        QTest::newRow("CR-only line ends end actions' lines")
+            << none << none << QStringList{"ai 5 error"} << QByteArray("A CR alone ends the line of 'trigger'");
+        QTest::newRow("a CR alone does not end an action's line")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\t}", "}"}, "\r")
-            << none << none << QStringList{} << none;
+            << none << none << QStringList{"ai 5 error"} << QByteArray("only a LF is): it reads the '}' on line 6");
         QTest::newRow("mixed line ends")
             << QByteArray("player\r\n{\n\tspawn\r\t{\r\n\t\ttrigger x\n\t}\r}\n") << none << none
             << QStringList{"ai 5 error"} << none;
@@ -152,10 +152,10 @@ private slots:
             << none << none << QStringList{"ai 8 error"} << QByteArray("'soldier' is never closed");
         QTest::newRow("a block not closed before the next block")
             << Lines({"player", "{", "\tspawn", "\t{", "\t}", "", "soldier", "{", "\tspawn", "\t{", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error"} << QByteArray("'player' is never closed: the game reads 'soldier' as one of its events and stops at the '{'\n  line 7: 'soldier', read as an event");
+            << none << none << QStringList{"ai 1 error"} << QByteArray("'player' is never closed: the game reads 'soldier' as one of its events (an event it does not know)\n  line 7: 'soldier', read as an event\n  line 7: where the game stops for 'player' (unknown event: 'soldier')");
         QTest::newRow("a block not closed before a block on one line")
             << Lines({"player {", "\tspawn {", "\t}", "soldier {", "\tspawn {", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error"} << QByteArray("stops at the '{'\n  line 4: 'soldier', read as an event\n  line 5: the '{' where the game stops");
+            << none << none << QStringList{"ai 1 error"} << QByteArray("line 4: 'soldier', read as an event\n  line 4: where the game stops for 'player' (unknown event: 'soldier')");
         QTest::newRow("a block not closed, nothing indented")
             << Lines({"player", "{", "spawn", "{", "}", "soldier", "{", "spawn", "{", "}", "}"})
             << none << none << QStringList{"ai 1 error"} << QByteArray("'player'");
@@ -164,7 +164,7 @@ private slots:
             << none << none << QStringList{"ai 1 error"} << QByteArray("reads 'a' as one of its events, and the file ends inside it\n  line 7: 'a', read as an event");
         QTest::newRow("a block not closed before empty blocks and a block")
             << Lines({"player", "{", "\tspawn", "\t{", "\t}", "a", "{", "}", "a", "{", "}", "b", "{", "\tspawn", "\t{", "\t}", "}"})
-            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' as one of its events and stops at the '{'\n  line 6: 'a', read as an event\n  line 15: the '{' where the game stops");
+            << none << none << QStringList{"ai 1 error", "ai 9 warning"} << QByteArray("reads 'a' as one of its events (an event it does not know)\n  line 6: 'a', read as an event\n  line 6: where the game stops for 'player' (unknown event: 'a')");
         QTest::newRow("an event without its '{'")
             << Lines({"player", "{", "\tspawn", "\t\twait 5", "\t}", "\tdeath", "\t{", "\t}", "}"})
             << none << none << QStringList{"ai 3 error"} << QByteArray("'spawn wait 5' as its header");
@@ -220,13 +220,15 @@ private slots:
             << Lines({"lift", "{", "\tspawn", "\t{", "\t\ttrigger nobody anything", "\t}", "}"}) << none
             << QStringList{} << none;
 
-        // The game passes over these in silence.
+        // The limits of the original game.
         QTest::newRow("63 actions in an event") << EventWithActions(63) << none << none << QStringList{} << none;
         QTest::newRow("64 actions in an event")
-            << EventWithActions(64) << none << none << QStringList{"ai 68 warning"} << QByteArray("64 actions");
+            << EventWithActions(64) << none << none << QStringList{"ai 68 error"} << QByteArray("64 actions");
         QTest::newRow("64 events in a block") << BlockWithEvents(64) << none << none << QStringList{} << none;
         QTest::newRow("65 events in a block")
-            << BlockWithEvents(65) << none << none << QStringList{"ai 195 warning"} << QByteArray("64 events");
+            << BlockWithEvents(65) << none << none << QStringList{"ai 195 error"} << QByteArray("64 events");
+
+        // The game passes over these in silence.
         QTest::newRow("attributes hold more than 64 lines") << QByteArray("soldier\n{\n\tattributes\n\t{\n" +
             QByteArray("\t\tfov 90\n").repeated(70) + "\t}\n}\n") << none << none << QStringList{} << none;
         QTest::newRow("a NUL byte between blocks")
@@ -254,6 +256,9 @@ private slots:
             << none << QStringList{} << none;
         QTest::newRow("a '{' inside attributes")
             << Lines({"soldier", "{", "\tattributes", "\t{", "\t{", "\t\tfov 90", "\t}", "}"}) << none << none
+            << QStringList{"ai 5 error"} << QByteArray("inside the attributes of block 'soldier': its own character passes over it, but it opens a brace for every other character");
+        QTest::newRow("a '{' inside attributes closed again")
+            << Lines({"soldier", "{", "\tattributes", "\t{", "\t{", "\t\tfov 90", "\t}", "}", "}"}) << none << none
             << QStringList{"ai 5 warning"} << QByteArray("inside the attributes");
         QTest::newRow("a second block of a name, case ignored")
             << Lines({"soldier", "{", "}", "SOLDIER", "{", "}"}) << none << none
