@@ -318,21 +318,29 @@ public:
             paths_.push_back(Start(model_.choices.size()));
         else if (!(start.game.size() == 1 && start.game[0].mode == kEnded))
             paths_ = start.game;
-        std::uint32_t segment = first + 1;
         const auto words = static_cast<std::uint32_t>(model_.words.size());
         const auto segments = static_cast<std::uint32_t>(model_.segments.size());
-        for (std::uint32_t w = start.firstWord; w <= words && !paths_.empty(); ++w) {
-            while (segment < segments && model_.segments[segment].firstWord == w) {
-                if (Record(segment, segment >= notBefore && resync))
-                    return segment;
-                ++segment;
+        std::uint32_t segment = first + 1;
+        std::uint32_t w = start.firstWord;
+        while (!paths_.empty()) {
+            const std::uint32_t end =
+                segment < segments ? model_.segments[segment].firstWord : words;
+            for (; w < end && !paths_.empty(); ++w) {
+                if (model_.words[w].flags & ScriptWord::kAfterNul)
+                    break;
+                if (!Skim(w))
+                    Feed(w);
             }
-            if (w == words || (model_.words[w].flags & ScriptWord::kAfterNul)) {
+            if (paths_.empty())
+                break;
+            if (w < end || w == words) {
+                // The end of the game's data.
                 Feed(kNoWord);
-                paths_.clear();
                 break;
             }
-            Feed(w);
+            if (Record(segment, segment >= notBefore && resync))
+                return segment;
+            ++segment;
         }
         // The game reads no further.
         paths_.clear();
@@ -370,10 +378,44 @@ private:
         return false;
     }
 
+    // Most words are read by one path counting the braces of another
+    // block: read here at once. Returns false for the others.
+    bool Skim(std::uint32_t w) {
+        if (paths_.size() != 1)
+            return false;
+        GamePath& path = paths_[0];
+        const std::uint16_t flags = model_.words[w].flags;
+        if (path.directive != kNone || (flags & (ScriptWord::kEmpty | ScriptWord::kHash)))
+            return false;
+        if (path.mode == kSkip) {
+            if (flags & ScriptWord::kOpenBrace)
+                ++path.level;
+            else if ((flags & ScriptWord::kCloseBrace) && --path.level == 0)
+                path.mode = kAfterName;
+            return true;
+        }
+        if (path.mode == kAfterName) {
+            if (flags & ScriptWord::kCloseBrace) {
+                path.mode = kWantName;
+                path.names = 0;
+                path.level = 0;
+            } else if (!(flags & ScriptWord::kOpenBrace)) {
+                path.mode = kSkip;
+                path.level = 0;
+            }
+            return true;
+        }
+        return false;
+    }
+
     void Feed(std::uint32_t w) {
         next_.clear();
         for (GamePath& path : paths_)
             Step(path, w);
+        if (next_.size() <= 1) {
+            paths_.swap(next_);
+            return;
+        }
         // Paths that stand alike become one.
         paths_.clear();
         for (GamePath& path : next_) {
@@ -417,15 +459,25 @@ private:
             stops_.insert(at, stop);
     }
 
+    // The word where the game's data ends: the first after a NUL byte, or
+    // the words' count. Segments after the first NUL byte say so.
     std::uint32_t EndWord() {
-        if (end_ == kNoWord) {
-            end_ = static_cast<std::uint32_t>(model_.words.size());
-            for (std::uint32_t w = 0; w < model_.words.size(); ++w)
-                if (model_.words[w].flags & ScriptWord::kAfterNul) {
-                    end_ = w;
-                    break;
-                }
-        }
+        if (end_ != kNoWord)
+            return end_;
+        const auto& segments = model_.segments;
+        const auto reported = std::partition_point(
+            segments.begin(), segments.end(), [](const ScriptSegment& segment) {
+                return !(segment.state & ScriptSegment::kNulReported);
+            });
+        const std::uint32_t from = reported == segments.begin() ? 0 : (reported - 1)->firstWord;
+        const std::uint32_t to = reported == segments.end() ? std::uint32_t(model_.words.size())
+                                                            : reported->firstWord + 1;
+        end_ = static_cast<std::uint32_t>(model_.words.size());
+        for (std::uint32_t w = from; w < to && w < model_.words.size(); ++w)
+            if (model_.words[w].flags & ScriptWord::kAfterNul) {
+                end_ = w;
+                break;
+            }
         return end_;
     }
 
@@ -839,6 +891,8 @@ public:
         const std::uint32_t firstDiagnosis = segment.firstDiagnosis;
         const std::uint32_t endDiagnosis =
             last ? std::uint32_t(model_.diagnoses.size()) : model_.segments[s + 1].firstDiagnosis;
+        if (firstDiagnosis == endDiagnosis && !Any(told_, s) && !Any(at_, s))
+            return {};
         const std::vector<const ReadingStop*> told = Stops(told_, s);
         const std::vector<const ReadingStop*> at = Stops(at_, s);
         // The stop a kept diagnosis points at: a block's own before the
@@ -898,6 +952,12 @@ public:
     }
 
 private:
+    static bool Any(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& index,
+                    std::uint32_t s) {
+        const auto e = std::lower_bound(index.begin(), index.end(), std::pair(s, 0u));
+        return e != index.end() && e->first == s;
+    }
+
     std::vector<const ReadingStop*>
     Stops(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& index,
           std::uint32_t s) const {
@@ -971,35 +1031,36 @@ private:
         return Joined(names);
     }
 
-    // Whose reading a stop ends, in words.
+    // Whose reading a stop ends, in words: every character but those whose
+    // blocks the reading reached before it and whose own reading ended
+    // well, named when they are few.
     std::string Whose(const ReadingStop& stop) const {
         if (stop.header != kNoWord)
             return "for " + HeaderNames(stop.header);
-        // The characters whose blocks the reading reached before it and
-        // whose own reading ended well load the file.
-        std::unordered_set<std::string> loaded;
+        std::vector<std::string> loaded;
         std::vector<std::string> shown;
         for (const WantedName& wanted : model_.wanted) {
-            if (wanted.word >= stop.word)
+            if (wanted.word >= stop.word || loaded.size() > 3)
                 break;
             if (None(And(wanted.choices, stop.choices)) || stopped_.count(wanted.word))
                 continue;
             const std::uint32_t b = BlockNamed(model_, wanted.word);
             const std::uint32_t count = b != kNoWord ? model_.blocks[b].nameCount : 1;
-            for (std::uint32_t n = 0; n < count; ++n) {
+            for (std::uint32_t n = 0; n < count && loaded.size() <= 3; ++n) {
                 std::string folded(model_.Text(wanted.word + n));
                 for (char& c : folded)
                     c = FoldNameByte(c);
-                if (loaded.insert(folded).second && shown.size() < 3)
-                    shown.push_back(Quote(model_.Source(model_.words[wanted.word + n])));
+                if (std::find(loaded.begin(), loaded.end(), folded) != loaded.end())
+                    continue;
+                loaded.push_back(std::move(folded));
+                shown.push_back(Quote(model_.Source(model_.words[wanted.word + n])));
             }
         }
         if (loaded.empty())
             return "for every character";
         if (loaded.size() <= 3)
             return "for every character but " + Joined(shown);
-        return "for every character but the " + std::to_string(loaded.size()) +
-               " whose blocks come before it";
+        return "for every character but those whose blocks come before it";
     }
 
     std::string GameMessage(const ReadingStop& stop) const {

@@ -85,17 +85,23 @@ public:
           lineStart_(word.offset - (word.column - 1)), first_(word.StartsLine()),
           firstFlags_(word.flags & (ScriptWord::kAfterNul | ScriptWord::kLoneCr)) {}
 
-    Token Next() {
-        Token token = Read();
+    // The next word into `token`.
+    void Next(Token& token) {
+        // Field by field: a whole new Token costs more than the reading.
+        token.eof = false;
+        token.early = EarlyEnd::None;
+        token.nulBefore = kNone;
+        token.nulInside = kNone;
+        token.openComment = kNone;
+        token.loneCr = false;
+        Read(token);
         // The bytes before the word it starts at were read before.
         token.word.flags |= firstFlags_;
         firstFlags_ = 0;
-        return token;
     }
 
 private:
-    Token Read() {
-        Token token;
+    void Read(Token& token) {
         bool lineBreak = first_;
         first_ = false;
         for (;;) {
@@ -103,7 +109,7 @@ private:
                 token.eof = true;
                 token.openComment = openComment_;
                 token.word = Place(at_, 0, lineBreak);
-                return token;
+                return;
             }
             switch (ClassOf(data_[at_])) {
             case kBlank:
@@ -140,11 +146,13 @@ private:
                 }
                 break;
             case kQuote:
-                return Quoted(token, lineBreak);
+                Quoted(token, lineBreak);
+                return;
             default:
                 break;
             }
-            return Unquoted(token, lineBreak);
+            Unquoted(token, lineBreak);
+            return;
         }
     }
 
@@ -209,7 +217,7 @@ private:
 
     // A quoted word runs to the next quote, or to a NUL byte, which ends it
     // (the reading goes on after it).
-    Token& Quoted(Token& token, bool lineBreak) {
+    void Quoted(Token& token, bool lineBreak) {
         token.word = Place(at_, 0, lineBreak);
         token.word.flags |= ScriptWord::kQuoted;
         const std::size_t start = at_;
@@ -245,10 +253,9 @@ private:
             token.word.flags |= ScriptWord::kAfterNul;
         if (token.loneCr && !lineBreak)
             token.word.flags |= ScriptWord::kLoneCr;
-        return token;
     }
 
-    Token& Unquoted(Token& token, bool lineBreak) {
+    void Unquoted(Token& token, bool lineBreak) {
         const std::size_t start = at_;
         ++at_;
         while (at_ < size_ && ClassOf(data_[at_]) >= kSlash)
@@ -268,7 +275,6 @@ private:
             token.word.flags |= ScriptWord::kAfterNul;
         if (token.loneCr && !lineBreak)
             token.word.flags |= ScriptWord::kLoneCr;
-        return token;
     }
 
     const char* data_;
@@ -314,6 +320,26 @@ struct Resync {
 
 bool IsWord(std::string_view text, std::string_view word) {
     return text.size() == word.size() && text == word;
+}
+
+// Whether `text` is a name the AI script's attributes know (ignoring
+// case): the names by length, looked up among those of its length.
+bool IsAttributeName(std::string_view text) {
+    static const std::vector<std::vector<std::string_view>> byLength = [] {
+        std::vector<std::vector<std::string_view>> names;
+        for (const Keyword& keyword : AttributeNames().words) {
+            if (names.size() <= keyword.word.size())
+                names.resize(keyword.word.size() + 1);
+            names[keyword.word.size()].push_back(keyword.word);
+        }
+        return names;
+    }();
+    if (text.size() >= byLength.size())
+        return false;
+    for (const std::string_view name : byLength[text.size()])
+        if (NamesEqual(name, text))
+            return true;
+    return false;
 }
 
 // The operators an `#if` compares with.
@@ -418,7 +444,7 @@ private:
 
     void Advance() {
         for (;;) {
-            token_ = tokens_.Next();
+            tokens_.Next(token_);
             if (token_.eof) {
                 // The game's reading ending early matters only when
                 // something follows; at the end the missing braces say it.
@@ -556,8 +582,12 @@ private:
     // A directive where the game honours one: returns whether the token is
     // one (and then reads it, with the words of an `#if`).
     bool Directive() {
-        if (!directives_ || !(token_.word.flags & ScriptWord::kHash))
+        if (!(token_.word.flags & ScriptWord::kHash))
             return false;
+        return directives_ && ReadDirective();
+    }
+
+    bool ReadDirective() {
         const std::string_view text = Source(token_.word);
         ScriptDirective directive;
         if (IsWord(text, "#if"))
@@ -1291,8 +1321,8 @@ private:
                 Report(ProblemKind::UnclosedBlock, Severity::Error, verb,
                        "A CR alone ends the line of " + Quote(Source(verb)) +
                            ", which is no line end to the game (only a LF is): it reads the " +
-                           Quote(Source(word)) + " on line " + std::to_string(word.line) +
-                           " as one more word of the action, so " + consequence,
+                           Quote(Source(word)) + " after it as one more word of the action, so " +
+                           consequence,
                        std::move(related));
                 return;
             }
@@ -1378,8 +1408,8 @@ private:
             ++Event().actionCount;
             attributeLine_ = true;
         }
-        attributeValue_ = !token_.word.IsOpen() && !token_.word.IsClose() &&
-                          AttributeNames().Contains(model_.Text(word), model_.dialect);
+        attributeValue_ =
+            !token_.word.IsOpen() && !token_.word.IsClose() && IsAttributeName(model_.Text(word));
         Advance();
     }
 

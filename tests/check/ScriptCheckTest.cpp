@@ -136,7 +136,7 @@ private slots:
             << none << none << QStringList{"ai 5 error"} << QByteArray("A CR alone ends the line of 'trigger'");
         QTest::newRow("a CR alone does not end an action's line")
             << Lines({"player", "{", "\tspawn", "\t{", "\t\twait 5", "\t}", "}"}, "\r")
-            << none << none << QStringList{"ai 5 error"} << QByteArray("only a LF is): it reads the '}' on line 6");
+            << none << none << QStringList{"ai 5 error"} << QByteArray("only a LF is): it reads the '}' after it as one more word of the action");
         QTest::newRow("mixed line ends")
             << QByteArray("player\r\n{\n\tspawn\r\t{\r\n\t\ttrigger x\n\t}\r}\n") << none << none
             << QStringList{"ai 5 error"} << none;
