@@ -993,30 +993,12 @@ private:
         return word < event.firstHeaderWord + event.headerWordCount;
     }
 
-    // The place of word `w`, or of the end of the file.
+    // The place of word `w`; for the end of the file, its last word (a
+    // place that moves with the text as words do).
     ScriptWord PlaceOf(std::uint32_t w) const {
         if (w < model_.words.size())
             return model_.words[w];
-        ScriptWord end;
-        end.offset = static_cast<std::uint32_t>(model_.bytes.size());
-        std::size_t from = 0;
-        end.line = 1;
-        if (!model_.words.empty()) {
-            from = model_.words.back().offset;
-            end.line = model_.words.back().line;
-        }
-        for (std::size_t at = from; at < model_.bytes.size(); ++at) {
-            const char c = model_.bytes[at];
-            if (c == '\n' ||
-                (c == '\r' && (at + 1 == model_.bytes.size() || model_.bytes[at + 1] != '\n')))
-                ++end.line;
-        }
-        std::size_t lineStart = model_.bytes.size();
-        while (lineStart > 0 && model_.bytes[lineStart - 1] != '\n' &&
-               model_.bytes[lineStart - 1] != '\r')
-            --lineStart;
-        end.column = static_cast<std::uint32_t>(model_.bytes.size() - lineStart + 1);
-        return end;
+        return model_.words.empty() ? ScriptWord{} : model_.words.back();
     }
 
     // The names of the block whose first name is `header`, quoted.
@@ -1116,7 +1098,7 @@ private:
                     told = &*at;
         std::string where = "where the game stops";
         if (stop.word >= model_.words.size())
-            where = "the end of the file, where the game stops";
+            where = "the file ends after this word, where the game stops";
         else if (model_.words[stop.word].flags & ScriptWord::kAfterNul)
             where = "after a NUL byte, which ends the game's data, the game stops";
         return RelatedAt(model_.kind, PlaceOf(stop.word),
@@ -1466,7 +1448,10 @@ void ReadAgainAsCharacters(ScriptModel& model, const Before& before, ReadSplice&
     // Places after the edit in the problems before it move with the text.
     for (std::uint32_t p = 0; p < model.segments[first].firstProblem; ++p)
         for (RelatedPlace& place : model.problems[p].related)
-            if (place.file == PlaceFileOf(model.kind) && place.offset >= before.editEnd) {
+            // As a workspace moves them: a place that ends before the edit or
+            // at its start stays.
+            if (place.file == PlaceFileOf(model.kind) &&
+                place.offset + place.length > before.editOffset && place.offset >= before.editEnd) {
                 place.offset = std::size_t(std::int64_t(place.offset) + splice.offsetShift);
                 place.line = std::uint32_t(std::int64_t(place.line) + splice.lineShift);
             }

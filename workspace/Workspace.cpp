@@ -1,8 +1,8 @@
 #include "workspace/Workspace.h"
 
 #include "core/FileBytes.h"
-#include "core/ScriptPair.h"
 #include "core/ParallelTasks.h"
+#include "core/ScriptPair.h"
 #include "scan/MapLines.h"
 
 #include <algorithm>
@@ -317,6 +317,19 @@ const EntityIndex* Workspace::Entities() const {
     return map != nullptr ? &map->entities : nullptr;
 }
 
+// ---------------------------------------------------------------- the dialect
+
+void Workspace::SetDialect(Dialect dialect) {
+    if (dialect == dialect_)
+        return;
+    dialect_ = dialect;
+    for (const auto& file : files_) {
+        file->readWhole = true;
+        file->editPending = false;
+    }
+    checkAll_ = true;
+}
+
 // ---------------------------------------------------------------- problems
 
 bool Workspace::CheckDue() const {
@@ -336,7 +349,7 @@ void Workspace::Check() {
     for (const auto& owned : files_) {
         File& file = *owned;
         if (file.readWhole) {
-            ReadScript(file.text, file.kind, file.model);
+            ReadScript(file.text, file.kind, dialect_, file.model);
             file.readWhole = false;
             file.editPending = false;
             checkAll_ = true;

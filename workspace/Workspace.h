@@ -99,8 +99,11 @@ public:
     bool MapChosen() const { return chosenMap_ != nullptr; }
     const EntityIndex* Entities() const;
 
-    // --- The dialect the pair is read in
+    // --- The dialect the pair is read in (the original game's at first)
     Dialect dialect() const { return dialect_; }
+    // Reads the pair in `dialect` from the next check on: both files are
+    // read again whole.
+    void SetDialect(Dialect dialect);
 
     // --- The problems
     // Whether the problems are older than the texts or the map.

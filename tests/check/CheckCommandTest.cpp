@@ -154,7 +154,7 @@ private slots:
         Write("bad.ai", "player\n");
         const Result result = Check({"bad.ai", "missing.script"});
         QCOMPARE(result.status, 2);
-        QCOMPARE(Heads(result), (QList<QByteArray>{"bad.ai:1:1: error:", "bad.ai:2:1: note:"}));
+        QCOMPARE(Heads(result), (QList<QByteArray>{"bad.ai:1:1: error:", "bad.ai:1:1: note:"}));
     }
 
     void aPairNamedTwice() {
@@ -162,15 +162,15 @@ private slots:
         Write("twice.script", "lift\n{\n}\n");
         const Result result = Check({"twice.ai", "twice.script", "./twice.ai"});
         QCOMPARE(result.status, 1);
-        QCOMPARE(Heads(result), (QList<QByteArray>{"twice.ai:1:1: error:", "twice.ai:2:1: note:"}));
+        QCOMPARE(Heads(result), (QList<QByteArray>{"twice.ai:1:1: error:", "twice.ai:1:1: note:"}));
     }
 
     void twoPairsInTheirOrder() {
         Write("b.ai", "player\n");
         Write("a.script", "lift\n");
         const Result result = Check({"b.ai", "a.script"});
-        QCOMPARE(Heads(result), (QList<QByteArray>{"b.ai:1:1: error:", "b.ai:2:1: note:",
-                                                   "a.script:1:1: error:", "a.script:2:1: note:"}));
+        QCOMPARE(Heads(result), (QList<QByteArray>{"b.ai:1:1: error:", "b.ai:1:1: note:",
+                                                   "a.script:1:1: error:", "a.script:1:1: note:"}));
     }
 
     void theMap() {

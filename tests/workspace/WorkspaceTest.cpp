@@ -51,7 +51,11 @@ constexpr std::string_view kPieces[] = {"{",
                                         "\"\"",
                                         "alertentity gate",
                                         "\nlift\n{\n}\n",
-                                        "Soldier"};
+                                        "Soldier",
+                                        "#if g_gameskill >= 2\n",
+                                        "#else\n",
+                                        "#endif\n",
+                                        "guard_2 "};
 
 struct Listener : Workspace::Listener {
     int textChanges = 0;
@@ -68,16 +72,35 @@ class WorkspaceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void editsCheckAsAFreshCheck_data() {
+        QTest::addColumn<QStringList>("ai");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("original") << QStringList{"village.ai", "castle.ai"} << "village.script"
+                                  << "village.map" << int(Dialect::Original);
+        QTest::newRow("extended, with directives")
+            << QStringList{"extended_dialect.ai", "skill_actions.ai"} << "extended_dialect.script"
+            << "extended_dialect.map" << int(Dialect::Extended);
+    }
+
     void editsCheckAsAFreshCheck() {
-        const std::string aiStart = Fixture("village.ai") + "\n" + Fixture("castle.ai");
-        const std::string levelStart = Fixture("village.script");
-        const std::string mapBytes = Fixture("village.map");
+        QFETCH(QStringList, ai);
+        QFETCH(QString, level);
+        QFETCH(QString, map);
+        QFETCH(int, dialect);
+        std::string aiStart;
+        for (const QString& name : ai)
+            aiStart += (aiStart.empty() ? "" : "\n") + Fixture(name);
+        const std::string levelStart = Fixture(level);
+        const std::string mapBytes = Fixture(map);
         QVERIFY(!aiStart.empty() && !levelStart.empty() && !mapBytes.empty());
-        auto map = std::make_shared<PairMap>();
-        map->path = "village.map";
-        map->entities = EntityIndex::Build(mapBytes);
+        auto pairMap = std::make_shared<PairMap>();
+        pairMap->path = map.toStdString();
+        pairMap->entities = EntityIndex::Build(mapBytes);
 
         Workspace workspace;
+        workspace.SetDialect(Dialect(dialect));
         std::string texts[2] = {aiStart, levelStart};
         workspace.SetText(ScriptKind::Ai, texts[0]);
         workspace.SetText(ScriptKind::Level, texts[1]);
@@ -114,7 +137,7 @@ private slots:
                                inserted);
             }
             if (round % 300 == 100)
-                workspace.ChooseMap(map);
+                workspace.ChooseMap(pairMap);
             if (round % 300 == 250)
                 workspace.ChooseMap(nullptr);
             if (round % 500 == 499) {
@@ -122,7 +145,7 @@ private slots:
                 workspace.SetText(ScriptKind::Ai, texts[0]);
             }
             const std::vector<ScriptProblem> fresh =
-                CheckPair(texts[0], texts[1], workspace.Entities());
+                CheckPair(texts[0], texts[1], workspace.Entities(), Dialect(dialect));
             const std::vector<ScriptProblem> kept = workspace.AllProblems();
             if (kept != fresh) {
                 for (std::size_t i = 0; i < std::min(kept.size(), fresh.size()); ++i)
