@@ -118,20 +118,27 @@ private:
     void CheckBlock(std::uint32_t b) {
         const ScriptModel& model = model_;
         const ScriptBlock& block = model.blocks[b];
-        if (named_ && block.name != kNoWord) {
-            LookUp(model.Text(block.name));
-            const std::uint32_t first = names_.FirstBlock(model.kind, model.Text(block.name));
-            if (first != b && first != kNoWord &&
-                model.Within(block.condition, model.blocks[first].condition)) {
-                const ScriptWord& word = model.words[block.name];
-                const ScriptWord& firstName = model.words[model.blocks[first].name];
-                Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
-                       "Second block " + Quote(model.Source(word)) +
-                           ": only the first block of a name runs",
-                       {RelatedAt(model.kind, firstName,
-                                  "the first block " + Quote(model.Source(firstName)))},
-                       NamesOf(model, block));
-            }
+        // Each name of the block: a later block of a name never runs.
+        for (std::uint32_t n = 0; named_ && block.name != kNoWord && n < block.nameCount; ++n) {
+            const std::string_view name = model.Text(block.name + n);
+            LookUp(name);
+            const std::uint32_t first = names_.FirstBlock(model.kind, name);
+            if (first == b || first == kNoWord ||
+                !model.Within(block.condition, model.blocks[first].condition))
+                continue;
+            const ScriptWord& word = model.words[block.name + n];
+            const ScriptBlock& earlier = model.blocks[first];
+            std::uint32_t spelled = earlier.name;
+            for (std::uint32_t m = 0; m < earlier.nameCount; ++m)
+                if (NamesEqual(model.Text(earlier.name + m), name))
+                    spelled = earlier.name + m;
+            const ScriptWord& firstName = model.words[spelled];
+            Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
+                   "Second block " + Quote(model.Source(word)) +
+                       ": only the first block of a name runs",
+                   {RelatedAt(model.kind, firstName,
+                              "the first block " + Quote(model.Source(firstName)))},
+                   {std::string(name)});
         }
         if (!own_)
             return;
@@ -286,6 +293,8 @@ std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment)
         const ScriptBlock& block = model.blocks[b];
         print = Mix(print,
                     block.name == kNoWord ? 1 : bytesHash(model.Source(model.words[block.name])));
+        for (std::uint32_t n = 1; block.name != kNoWord && n < block.nameCount; ++n)
+            print = Mix(print, bytesHash(model.Source(model.words[block.name + n])) ^ 4);
         for (const ScriptEvent& event : model.Events(block))
             if (model.IsTriggerEvent(event))
                 print =

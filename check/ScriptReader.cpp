@@ -584,7 +584,19 @@ private:
     bool Directive() {
         if (!(token_.word.flags & ScriptWord::kHash))
             return false;
+        if (IsDirectiveWord(Source(token_.word)))
+            segmentNotes_ |= ScriptSegment::kUsesDirective;
         return directives_ && ReadDirective();
+    }
+
+    static bool IsDirectiveWord(std::string_view text) {
+        return IsWord(text, "#if") || IsWord(text, "#else") || IsWord(text, "#endif");
+    }
+
+    // Whether a block name is a directive the original game reads as a
+    // name.
+    bool DirectiveAsName(const ScriptWord& word) const {
+        return !directives_ && (word.flags & ScriptWord::kHash) && IsDirectiveWord(Source(word));
     }
 
     bool ReadDirective() {
@@ -598,7 +610,6 @@ private:
             directive.kind = ScriptDirective::Kind::Endif;
         else
             return false;
-        segmentNotes_ |= ScriptSegment::kUsesDirective;
         directive.parent = Condition();
         ScriptWord word = token_.word;
         word.flags |= ScriptWord::kDirective;
@@ -674,7 +685,9 @@ private:
     }
 
     void OnTop() {
-        if (Directive())
+        // In the original dialect a directive is a block name, noted in the
+        // segment it starts.
+        if (directives_ && Directive())
             return;
         if (token_.word.IsClose()) {
             Push(token_.word);
@@ -707,6 +720,8 @@ private:
             segment.state = nulReported_ ? ScriptSegment::kNulReported : 0;
             model_.segments.push_back(segment);
         }
+        if ((token_.word.flags & ScriptWord::kHash) && IsDirectiveWord(Source(token_.word)))
+            segmentNotes_ |= ScriptSegment::kUsesDirective;
         ScriptBlock block;
         block.name = Push(token_.word);
         block.firstEvent = static_cast<std::uint32_t>(model_.events.size());
@@ -751,13 +766,21 @@ private:
             return;
         }
         const std::string second = Quote(Source(model_.words[named.name + 1]));
-        Report(ProblemKind::SeveralNames, Severity::Error, name,
-               "Block header " + names + " has several names: " +
-                   (model_.kind == ScriptKind::Ai
-                        ? "only the extended game reads them; the original game"
-                        : "the level script has one name per block; the game") +
-                   " reads " + second + " as an event of " + Quote(Source(name)) +
-                   ", and the other characters count braces from " + second + " on");
+        const std::string reads = " reads " + second + " as an event of " + Quote(Source(name)) +
+                                  ", and the other characters count braces from " + second + " on";
+        if (DirectiveAsName(name))
+            Report(ProblemKind::SeveralNames, Severity::Error, name,
+                   "The original game reads the directive " + names +
+                       " as a block header of several names (only the extended game reads "
+                       "directives): it" +
+                       reads);
+        else
+            Report(ProblemKind::SeveralNames, Severity::Error, name,
+                   "Block header " + names + " has several names: " +
+                       (model_.kind == ScriptKind::Ai
+                            ? "only the extended game reads them; the original game"
+                            : "the level script has one name per block; the game") +
+                       reads);
     }
 
     // At a segment's start: when the tail has a segment that starts here as
@@ -1495,6 +1518,10 @@ private:
                     " (the game reads " +
                     Quote(Source(model_.words[model_.events[block.firstEvent].firstHeaderWord])) +
                     " as one more name of the block)";
+            else if (DirectiveAsName(name))
+                message += " (the original game reads the directive " + Quote(Source(name)) +
+                           " as a block name, and its own character reads the block without "
+                           "'{')";
             else
                 message += " (its own character reads the block without it)";
             ScriptProblem& problem = model_.diagnoses.emplace_back(
