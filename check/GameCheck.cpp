@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -224,6 +225,60 @@ std::string Number(double value) {
     return number;
 }
 
+// One setting's values among the choices, `taken` of them, in words: "g_x
+// >= 2", "g_x > 1 and g_x < 4", "g_x != 3", "g_x == 0 or g_x == 2". `all` are
+// the values the choices give it, in order; `numbers` those its directives
+// compare with.
+std::string DescribeValues(const std::string& name, const std::vector<double>& all,
+                           const std::vector<double>& taken, const std::vector<double>& numbers) {
+    const auto isNumber = [&](double v) {
+        return std::find(numbers.begin(), numbers.end(), v) != numbers.end();
+    };
+    std::vector<bool> in(all.size(), false);
+    for (const double v : taken)
+        in[std::size_t(std::find(all.begin(), all.end(), v) - all.begin())] = true;
+    // All but one number: "!=".
+    std::size_t out = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!in[i]) {
+            ++out;
+            at = i;
+        }
+    if (out == 1 && isNumber(all[at]))
+        return name + " != " + Number(all[at]);
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < all.size();) {
+        if (!in[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j + 1 < all.size() && in[j + 1])
+            ++j;
+        std::string run;
+        if (i == j && isNumber(all[i])) {
+            run = name + " == " + Number(all[i]);
+        } else {
+            std::vector<std::string> bounds;
+            if (i > 0)
+                bounds.push_back(isNumber(all[i]) ? name + " >= " + Number(all[i])
+                                                  : name + " > " + Number(all[i - 1]));
+            if (j + 1 < all.size())
+                bounds.push_back(isNumber(all[j]) ? name + " <= " + Number(all[j])
+                                                  : name + " < " + Number(all[j + 1]));
+            for (std::size_t b = 0; b < bounds.size(); ++b)
+                run += (b > 0 ? " and " : "") + bounds[b];
+        }
+        runs.push_back(std::move(run));
+        i = j + 1;
+    }
+    std::string text;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        text += (r > 0 ? " or " : "") + runs[r];
+    return text;
+}
+
 // The choices in words: "g_gameskill >= 2", "g_x == 1 and g_y < 3", or
 // some of them one by one.
 std::string DescribeChoices(const ScriptModel& model, const ChoiceBits& bits) {
@@ -252,29 +307,22 @@ std::string DescribeChoices(const ScriptModel& model, const ChoiceBits& bits) {
     std::size_t chosen = 0;
     for (std::size_t c = 0; c < count; ++c)
         chosen += Has(bits, c) ? 1 : 0;
+    const std::vector<DirectiveSetting> tested = SettingsOf(model);
+    const auto numbersOf = [&](const std::string& name) {
+        for (const DirectiveSetting& setting : tested)
+            if (NamesEqual(setting.name, name))
+                return setting.numbers;
+        return std::vector<double>{};
+    };
     std::string text;
     if (product == chosen) {
-        // A product of each setting's values: said setting by setting.
+        // A product of each setting's values: told setting by setting.
         for (std::size_t s = 0; s < settings; ++s) {
             if (taken[s].size() == values[s].size())
                 continue;
             const std::string& name = model.choices.front()[s].first;
-            const std::vector<double>& all = values[s];
-            const auto index = [&](double v) {
-                return std::size_t(std::find(all.begin(), all.end(), v) - all.begin());
-            };
-            std::string part;
-            const std::size_t lo = index(taken[s].front());
-            const std::size_t hi = index(taken[s].back());
-            if (hi - lo + 1 == taken[s].size() && (lo == 0 || hi + 1 == all.size())) {
-                part = lo == 0 ? name + " <= " + Number(all[hi]) : name + " >= " + Number(all[lo]);
-                if (lo == 0 && hi == 0)
-                    part = name + " < " + Number(all[1]);
-            } else {
-                for (std::size_t v = 0; v < taken[s].size(); ++v)
-                    part += (v > 0 ? " or " : "") + name + " == " + Number(taken[s][v]);
-            }
-            text += (text.empty() ? "" : " and ") + part;
+            text += (text.empty() ? "" : " and ") +
+                    DescribeValues(name, values[s], taken[s], numbersOf(name));
         }
         return text;
     }
@@ -932,7 +980,8 @@ public:
         // Stops told at their own words.
         for (const ReadingStop* stop : at) {
             if (IsLimit(stop->kind)) {
-                problems.push_back(LimitProblem(*stop));
+                if (const std::optional<ScriptProblem> limit = LimitProblem(*stop))
+                    problems.push_back(*limit);
             } else if (stop->kind == ReadingStop::Kind::TooManyNames ||
                        stop->kind == ReadingStop::Kind::BadDirective) {
                 if (!DiagnosedAt(stop->word, firstDiagnosis, endDiagnosis))
@@ -1291,18 +1340,45 @@ private:
         }
     }
 
-    ScriptProblem LimitProblem(const ReadingStop& stop) const {
+    // The choices under which a block's own reading reaches a limit, for
+    // the first of the stops of one event or block (the others are told
+    // with it); nothing for the others.
+    bool FirstOfLimit(const ReadingStop& stop, ChoiceBits& choices,
+                      std::vector<const ReadingStop*>& others) const {
+        choices = {};
+        for (const ReadingStop& other : model_.stops) {
+            if (other.kind != stop.kind || other.header != stop.header ||
+                (stop.kind == ReadingStop::Kind::TooManyActions && other.event != stop.event))
+                continue;
+            if (other.word < stop.word)
+                return false;
+            Or(choices, other.choices);
+            if (&other != &stop)
+                others.push_back(&other);
+        }
+        return true;
+    }
+
+    std::optional<ScriptProblem> LimitProblem(const ReadingStop& stop) const {
+        ChoiceBits choices;
+        std::vector<const ReadingStop*> others;
+        if (!FirstOfLimit(stop, choices, others))
+            return std::nullopt;
+        ReadingStop group = stop;
+        group.choices = choices;
         const Limits limits = LimitsOf(model_.kind, model_.dialect);
-        const bool sure = stop.choices == all_;
+        const bool sure = choices == all_;
         const Severity severity = sure ? Severity::Error : Severity::Warning;
-        const std::string when = When(stop);
+        const std::string when = When(group);
         const std::string game =
             model_.dialect == Dialect::Original ? "the original game" : "the extended game";
         const ScriptWord& word = model_.words[stop.word];
-        const std::string block = stop.header != kNoWord ? " of " + HeaderNames(stop.header) : "";
+        const std::string block =
+            stop.header != kNoWord ? " of block " + HeaderNames(stop.header) : "";
         std::vector<std::string> names;
         if (stop.header != kNoWord)
             names.emplace_back(model_.Text(stop.header));
+        ScriptProblem problem;
         if (stop.kind == ReadingStop::Kind::TooManyActions) {
             std::string event;
             if (stop.event != kNoWord) {
@@ -1310,17 +1386,25 @@ private:
                 names.emplace_back(model_.Text(stop.event));
             }
             const std::string limit = std::to_string(limits.actionsPerEvent + 1);
-            return Make(ProblemKind::TooManyActions, severity, word,
-                        "Action " + limit + event + block + when + ": the game stops at " + limit +
-                            " actions in one event" +
-                            (sure ? "" : " (under other settings the event holds fewer)"),
-                        stop, names);
+            problem = Make(ProblemKind::TooManyActions, severity, word,
+                           "Action " + limit + event + block + when + ": the game stops at " +
+                               limit + " actions in one event" +
+                               (sure ? (others.empty() ? ""
+                                                       : " (under each choice of the settings "
+                                                         "its directives test)")
+                                     : " (under other settings the event holds fewer)"),
+                           stop, names);
+        } else {
+            problem = Make(ProblemKind::TooManyEvents, severity, word,
+                           "Event " + std::to_string(limits.eventsPerBlock + 1) + block + when +
+                               ": " + game + " holds " + std::to_string(limits.eventsPerBlock) +
+                               " events in one block and stops here",
+                           stop, names);
         }
-        return Make(ProblemKind::TooManyEvents, severity, word,
-                    "Event " + std::to_string(limits.eventsPerBlock + 1) + block + when + ": " +
-                        game + " holds " + std::to_string(limits.eventsPerBlock) +
-                        " events in one block and stops here",
-                    stop, names);
+        for (const ReadingStop* other : others)
+            problem.related.push_back(RelatedAt(model_.kind, PlaceOf(other->word),
+                                                "where the game stops" + When(*other)));
+        return problem;
     }
 
     const ScriptModel& model_;

@@ -455,12 +455,16 @@ private:
                 model_.diagnoses.push_back(std::move(problem));
             pending_.clear();
             if (token_.nulBefore != kNone && !nulReported_) {
+                // This word follows it.
                 nulReported_ = true;
                 ScriptWord nul = token_.word;
                 nul.offset = static_cast<std::uint32_t>(token_.nulBefore);
                 nul.length = 1;
                 PlaceOf(nul);
                 EarlyEndProblem(nul, "a NUL byte");
+                for (ScriptProblem& problem : pending_)
+                    model_.diagnoses.push_back(std::move(problem));
+                pending_.clear();
             }
             if (token_.early == EarlyEnd::None)
                 return;
@@ -765,6 +769,8 @@ private:
                        " before '{' and stops here");
             return;
         }
+        // Its names say what follows them: no warning that no "{" does.
+        notes_[block_].noOpenWarning = false;
         const std::string second = Quote(Source(model_.words[named.name + 1]));
         const std::string reads = " reads " + second + " as an event of " + Quote(Source(name)) +
                                   ", and the other characters count braces from " + second + " on";
