@@ -165,15 +165,21 @@ std::vector<DirectiveSetting> SettingsOf(const ScriptModel& model) {
 // Chooses the settings anew; returns whether the choices changed.
 bool Choose(ScriptModel& model) {
     std::vector<std::vector<std::pair<std::string, double>>> choices;
-    const SettingChoices chosen = ChoicesOf(SettingsOf(model), kMaxChoices);
+    const std::vector<DirectiveSetting> tested = SettingsOf(model);
+    std::vector<std::pair<std::string, std::vector<double>>> settings;
+    for (const DirectiveSetting& setting : tested)
+        settings.emplace_back(setting.name, setting.numbers);
+    const SettingChoices chosen = ChoicesOf(tested, kMaxChoices);
     choices.reserve(chosen.choices.size());
     for (const GameSettings& settings : chosen.choices)
         choices.push_back(settings.values);
     if (choices.empty())
         choices.emplace_back();
-    if (choices == model.choices)
+    // The settings' numbers tell the choices in words.
+    if (choices == model.choices && settings == model.settings)
         return false;
     model.choices = std::move(choices);
+    model.settings = std::move(settings);
     return true;
 }
 
@@ -307,11 +313,10 @@ std::string DescribeChoices(const ScriptModel& model, const ChoiceBits& bits) {
     std::size_t chosen = 0;
     for (std::size_t c = 0; c < count; ++c)
         chosen += Has(bits, c) ? 1 : 0;
-    const std::vector<DirectiveSetting> tested = SettingsOf(model);
     const auto numbersOf = [&](const std::string& name) {
-        for (const DirectiveSetting& setting : tested)
-            if (NamesEqual(setting.name, name))
-                return setting.numbers;
+        for (const auto& [setting, numbers] : model.settings)
+            if (NamesEqual(setting, name))
+                return numbers;
         return std::vector<double>{};
     };
     std::string text;
@@ -1496,6 +1501,7 @@ Before Remember(const ScriptModel& model, std::uint32_t first, std::size_t editO
 
 void ReadAsCharacters(ScriptModel& model) {
     model.choices.clear();
+    model.settings.clear();
     Choose(model);
     model.stops.clear();
     model.wanted.clear();

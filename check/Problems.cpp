@@ -54,6 +54,8 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "unknown-alert-target";
     case ProblemKind::StrayDirective:
         return "stray-directive";
+    case ProblemKind::CommentPastCr:
+        return "comment-past-cr";
     }
     return "unknown";
 }

@@ -49,6 +49,7 @@ enum class ProblemKind : std::uint8_t {
     UnknownTriggerTarget, // `trigger NAME`: no block and no map entity of that name
     UnknownAlertTarget,   // `alertentity NAME`: no map entity of that name
     StrayDirective,       // an `#else` or `#endif` without its `#if`, an `#if` without `#endif`
+    CommentPastCr,        // a "//" comment that runs on past a CR alone (only a LF ends it)
 };
 
 // The stable code of a kind of problem: "unclosed-block", "missing-event",
@@ -371,6 +372,9 @@ struct ScriptModel {
     // them: one value in each stretch each setting's numbers cut the number
     // line into), at most 256.
     std::vector<std::uint32_t> ifWords;
+    // Each setting the directives test with the numbers they compare it
+    // with (sorted), and the choices: a value of each setting per choice.
+    std::vector<std::pair<std::string, std::vector<double>>> settings;
     std::vector<std::vector<std::pair<std::string, double>>> choices;
 
     // The word as the game reads it (a quoted word without its quotes).

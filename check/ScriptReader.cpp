@@ -50,11 +50,12 @@ enum class EarlyEnd : std::uint8_t { None, EmptyQuote, LongWord };
 struct Token {
     ScriptWord word;
     bool eof = false;
-    EarlyEnd early = EarlyEnd::None; // the game reads an empty word
-    std::size_t nulBefore = kNone;   // a NUL byte among the bytes passed over before it
-    std::size_t nulInside = kNone;   // a NUL byte that ends the quoted word
-    std::size_t openComment = kNone; // (at the end) a "/*" that is never closed
-    bool loneCr = false;             // a CR alone stands before it, no LF
+    EarlyEnd early = EarlyEnd::None;   // the game reads an empty word
+    std::size_t nulBefore = kNone;     // a NUL byte among the bytes passed over before it
+    std::size_t nulInside = kNone;     // a NUL byte that ends the quoted word
+    std::size_t openComment = kNone;   // (at the end) a "/*" that is never closed
+    bool loneCr = false;               // a CR alone stands before it, no LF
+    std::size_t commentPastCr = kNone; // a "//" comment before it runs past a CR alone
 };
 
 enum ByteClass : std::uint8_t { kBlank, kNul, kLf, kCr, kSlash, kQuote, kWordByte };
@@ -94,6 +95,7 @@ public:
         token.nulInside = kNone;
         token.openComment = kNone;
         token.loneCr = false;
+        token.commentPastCr = kNone;
         Read(token);
         // The bytes before the word it starts at were read before.
         token.word.flags |= firstFlags_;
@@ -177,6 +179,8 @@ private:
 
     // A "//" comment runs to the next LF (a CR alone does not end it).
     void PassLineComment(Token& token) {
+        const std::size_t start = at_;
+        bool pastCr = false;
         at_ += 2;
         while (at_ < size_) {
             const char c = data_[at_];
@@ -184,11 +188,14 @@ private:
                 return;
             if (c == '\r') {
                 token.loneCr = true;
+                pastCr = true;
                 PassLineEnd();
                 continue;
             }
             if (c == '\0' && token.nulBefore == kNone)
                 token.nulBefore = at_;
+            if (pastCr && ClassOf(c) >= kSlash && token.commentPastCr == kNone)
+                token.commentPastCr = start;
             ++at_;
         }
     }
@@ -445,6 +452,17 @@ private:
     void Advance() {
         for (;;) {
             tokens_.Next(token_);
+            if (token_.commentPastCr != kNone) {
+                ScriptWord comment = token_.word;
+                comment.offset = static_cast<std::uint32_t>(token_.commentPastCr);
+                comment.length = 2;
+                PlaceOf(comment);
+                model_.diagnoses.push_back(MakeProblem(
+                    ProblemKind::CommentPastCr, Severity::Warning, comment,
+                    "Comment '//' runs on past the CR alone that ends its line: a CR ends no line "
+                    "for the game (only a LF does), so it reads what follows up to the next LF as "
+                    "part of the comment"));
+            }
             if (token_.eof) {
                 // The game's reading ending early matters only when
                 // something follows; at the end the missing braces say it.
@@ -1639,10 +1657,14 @@ ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEd
         ReadScript(bytes, model.kind, model.dialect, model);
         return {0, segmentsBefore, static_cast<std::uint32_t>(model.segments.size())};
     }
-    // The last segment that starts before the edit; one before it when the
-    // block before it is `NAME }`, which a "{" after it would change.
+    // The last segment whose first word ends before the edit (an edit of
+    // that word may make it no name: a directive, an empty word); one before
+    // it when the block before it is `NAME }`, which a "{" after it would
+    // change.
     std::size_t first = model.segments.size() - 1;
-    while (first > 0 && model.words[model.segments[first].firstWord].offset >= edit.offset)
+    while (first > 0 && model.words[model.segments[first].firstWord].offset +
+                                model.words[model.segments[first].firstWord].length >=
+                            edit.offset)
         --first;
     while (first > 0 && model.segments[first].firstBlock > 0 &&
            EndedAtOnce(model.blocks[model.segments[first].firstBlock - 1]))

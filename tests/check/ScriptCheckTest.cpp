@@ -370,6 +370,9 @@ private slots:
         QTest::newRow("a CR alone does not end an action's arguments")
             << Raw("a\r{\rspawn\r{\rwait 1\r}\r}\r") << none << original << QStringList{"ai 5 error"}
             << QByteArray("A CR alone ends the line of 'wait'");
+        QTest::newRow("a '//' comment runs past a CR alone to the next LF")
+            << Raw("// one comment\rplayer\r{\r}\r") << none << original << QStringList{"ai 1 warning"}
+            << QByteArray("Comment '//' runs on past the CR alone that ends its line");
         QTest::newRow("a block name without '{': its own character reads the block, every other the skip of it")
             << Raw("trigger talk1\n{\n}\nstatechange relaxed alert\n{\n}\n}\ncourse_sarge\nattributes\n{\n{\n}\n}\n")
             << none << original << QStringList{"ai 1 error", "ai 8 error", "ai 11 warning"}
