@@ -12,14 +12,18 @@ namespace velmo::bench {
 // attributes and events, the player's trigger events, a level script with
 // a block per scripted entity; triggers and alertentity name each other
 // and the map, comments and quoted words here and there. Also the map that
-// names them.
+// names them. With `directives`, as the extended game's shipped levels
+// write them: every fourth character's spawn walks by `#if g_gameskill`
+// and `#else`, every tenth character stands only on the hard skills, and
+// every third mover waits longer when `g_harbour_alarm` is set.
 struct GeneratedPair {
     std::string ai;
     std::string level;
     std::string map;
 };
 
-inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
+inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes,
+                                  bool directives = false) {
     std::mt19937 random(11);
     auto number = [&](int below) { return std::to_string(random() % below); };
     GeneratedPair pair;
@@ -34,16 +38,26 @@ inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
     while (pair.ai.size() < aiBytes) {
         const std::string name = "soldier" + std::to_string(characters++);
         pair.map += "{\n\"ainame\" \"" + name + "\"\n\"classname\" \"ai_soldier\"\n}\n";
+        const bool hard = directives && characters % 10 == 0;
+        if (hard)
+            pair.ai += "\n#if g_gameskill >= 3";
         pair.ai += "\n// " + name + " guards the gate\n" + name + "\n{\n\tattributes\n\t{\n";
         pair.ai += "\t\taim_skill 0." + number(10) + "\n\t\tstarting_health " + number(200) +
                    "\n\t\ttactical 0." + number(10) + "\n\t}\n\n\tspawn\n\t{\n";
+        const bool skills = directives && characters % 4 == 1;
+        if (skills)
+            pair.ai += "#if g_gameskill >= 2\n";
         for (int a = random() % 6 + 2; a > 0; --a)
             pair.ai += "\t\twalktomarker " + name + "_spot" + number(20) + "\n";
+        if (skills)
+            pair.ai += "#else\n\t\twalktomarker " + name + "_spot0\n#endif\n";
         pair.ai += "\t}\n\n\ttrigger alarm\n\t{\n\t\truntomarker " + name +
                    "_alarm\n\t\talertentity door" + number(50) + "\n\t\ttrigger mover" +
                    number(40) + " go\n\t}\n";
         pair.ai += "\n\tpain 30\n\t{\n\t\tplayanim clipboard both 500 /* a short one */\n\t}\n";
         pair.ai += "\n\tdeath\n\t{\n\t\ttrigger player objective" + number(60) + "\n\t}\n}\n";
+        if (hard)
+            pair.ai += "#endif\n";
     }
     for (int d = 0; d < 50; ++d)
         pair.map +=
@@ -52,8 +66,10 @@ inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
     while (pair.level.size() < levelBytes) {
         const std::string name = "mover" + std::to_string(movers++);
         pair.map += "{\n\"scriptname\" \"" + name + "\"\n\"classname\" \"script_mover\"\n}\n";
-        pair.level += "\n" + name + "\n{\n\tspawn\n\t{\n\t\twait " + number(500) +
-                      "\n\t}\n\n\ttrigger go\n\t{\n";
+        pair.level += "\n" + name + "\n{\n\tspawn\n\t{\n\t\twait " + number(500) + "\n";
+        if (directives && movers % 3 == 1)
+            pair.level += "#if g_harbour_alarm == 1\n\t\twait 2000\n#endif\n";
+        pair.level += "\t}\n\n\ttrigger go\n\t{\n";
         for (int a = random() % 5 + 2; a > 0; --a)
             pair.level +=
                 "\t\tgotomarker " + name + "_path" + number(9) + " " + number(400) + " wait\n";

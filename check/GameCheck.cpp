@@ -421,7 +421,16 @@ private:
             state.push_back(ended);
         } else if (!(paths_.size() == 1 && paths_[0].mode == kWantName &&
                      SameWay(paths_[0], Start(0)) && paths_[0].choices == all_)) {
-            state = paths_;
+            // Alike paths as one, in one order: the same state however read.
+            for (const GamePath& path : paths_) {
+                const auto alike =
+                    std::find_if(state.begin(), state.end(),
+                                 [&](const GamePath& kept) { return SameWay(kept, path); });
+                if (alike != state.end())
+                    Or(alike->choices, path.choices);
+                else
+                    state.push_back(path);
+            }
             std::sort(state.begin(), state.end(), PathBefore);
         }
         ScriptSegment& at = model_.segments[segment];
@@ -431,40 +440,79 @@ private:
         return false;
     }
 
-    // Most words are read by one path counting the braces of another
-    // block: read here at once. Returns false for the others.
-    bool Skim(std::uint32_t w) {
-        if (paths_.size() != 1)
-            return false;
-        GamePath& path = paths_[0];
-        const std::uint16_t flags = model_.words[w].flags;
+    // Most words change a path little: the braces of a block another
+    // character skips, an action's words, a header's words. Reads such a
+    // word in place; returns false for the others.
+    static bool SkimPath(GamePath& path, std::uint32_t w, std::uint16_t flags) {
         if (path.directive != kNone || (flags & (ScriptWord::kEmpty | ScriptWord::kHash)))
             return false;
-        if (path.mode == kSkip) {
-            if (flags & ScriptWord::kOpenBrace)
+        const bool open = flags & ScriptWord::kOpenBrace;
+        const bool close = flags & ScriptWord::kCloseBrace;
+        switch (path.mode) {
+        case kSkip:
+            if (open)
                 ++path.level;
-            else if ((flags & ScriptWord::kCloseBrace) && --path.level == 0)
+            else if (close && --path.level == 0)
                 path.mode = kAfterName;
             return true;
-        }
-        if (path.mode == kAfterName) {
-            if (flags & ScriptWord::kCloseBrace) {
+        case kAfterName:
+            if (close) {
                 path.mode = kWantName;
                 path.names = 0;
                 path.level = 0;
-            } else if (!(flags & ScriptWord::kOpenBrace)) {
+            } else if (!open) {
                 path.mode = kSkip;
                 path.level = 0;
             }
             return true;
+        case kOwnWords:
+            // A word of the action's line: the next line reads on.
+            return !(flags & ScriptWord::kLineStart);
+        case kOwnActions:
+            if (close)
+                return false;
+            path.word = w;
+            path.mode = kOwnWords;
+            return true;
+        case kOwnHeader:
+            if (open) {
+                path.mode = kOwnActions;
+                path.count = 0;
+                path.names = 0;
+                return true;
+            }
+            return path.names == 0; // a `statechange` word is checked
+        default:
+            return false;
         }
-        return false;
+    }
+
+    // Reads a word on one path's own, as most words are read.
+    bool Skim(std::uint32_t w) {
+        return paths_.size() == 1 && SkimPath(paths_[0], w, model_.words[w].flags);
     }
 
     void Feed(std::uint32_t w) {
+        // Paths that read the word in place stay as they are (SkimPath
+        // changes a path only when it reads the word).
+        std::uint64_t stepped = 0;
+        if (w != kNoWord) {
+            const std::uint16_t flags = model_.words[w].flags;
+            for (std::size_t p = 0; p < paths_.size(); ++p)
+                if (!SkimPath(paths_[p], w, flags))
+                    stepped |= std::uint64_t(1) << (p % 64);
+            if (stepped == 0)
+                return;
+        } else {
+            stepped = ~std::uint64_t(0);
+        }
         next_.clear();
-        for (GamePath& path : paths_)
-            Step(path, w);
+        for (std::size_t p = 0; p < paths_.size(); ++p) {
+            if (p < 64 && !((stepped >> p) & 1))
+                Keep(paths_[p]);
+            else
+                Step(paths_[p], w);
+        }
         if (next_.size() <= 1) {
             paths_.swap(next_);
             return;
@@ -804,10 +852,10 @@ private:
                 path.mode = kOwnAttributes;
                 return Outcome::Consumed;
             }
-            if (!IsEvent(text)) {
+            // The game stops at a word it does not know as an event; the
+            // reading goes on as if it knew it, for the mistakes after it.
+            if (!IsEvent(text))
                 Stop(path, ReadingStop::Kind::UnknownEvent, w);
-                return Outcome::Done;
-            }
             if (path.events >= std::uint32_t(limits_.eventsPerBlock)) {
                 Stop(path, ReadingStop::Kind::TooManyEvents, w);
                 return Outcome::Done;
@@ -829,10 +877,8 @@ private:
                 return Outcome::Consumed;
             }
             if (path.names != 0 && Text(w).size() > 1 &&
-                !(states_ != nullptr && states_->Contains(Text(w), model_.dialect))) {
+                !(states_ != nullptr && states_->Contains(Text(w), model_.dialect)))
                 Stop(path, ReadingStop::Kind::UnknownState, w);
-                return Outcome::Done;
-            }
             return Outcome::Consumed;
         case kOwnActions:
             if (ends) {
@@ -961,11 +1007,17 @@ public:
         for (std::uint32_t d = firstDiagnosis; d < endDiagnosis; ++d) {
             const ScriptProblem& diagnosis = model_.diagnoses[d];
             if (diagnosis.severity == Severity::Error) {
-                // A mistake only where some character stops because of it.
-                if (covering == nullptr)
+                // A mistake only where some character stops because of it:
+                // its segment's, or at its very word.
+                const ReadingStop* because = covering;
+                for (const ReadingStop* stop : at)
+                    if (Sure(*stop) && PlaceOf(stop->word).offset == diagnosis.offset &&
+                        stop->word < model_.words.size())
+                        because = stop;
+                if (because == nullptr)
                     continue;
                 ScriptProblem& problem = problems.emplace_back(diagnosis);
-                problem.related.push_back(StopPlace(*covering));
+                problem.related.push_back(StopPlace(*because));
                 explained = true;
                 continue;
             }

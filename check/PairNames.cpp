@@ -43,6 +43,8 @@ void PairNames::Describe(const ScriptModel& model, std::string_view folded, Name
     for (const ScriptEvent& event : model.Events(first))
         if (model.IsTriggerEvent(event))
             name.triggers.push_back(Folded(model.Text(event.firstHeaderWord + 1)));
+    // Sorted, for the lookups of every `trigger` action.
+    std::sort(name.triggers.begin(), name.triggers.end());
 }
 
 const PairNames::Name* PairNames::Find(ScriptKind file, std::string_view name) const {
@@ -57,8 +59,19 @@ std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) cons
 }
 
 bool PairNames::HasTrigger(const Name& name, std::string_view event) {
-    return std::any_of(name.triggers.begin(), name.triggers.end(),
-                       [&](const std::string& trigger) { return NamesEqual(trigger, event); });
+    char buffer[64];
+    std::string longer;
+    std::string_view folded;
+    if (event.size() <= sizeof buffer) {
+        for (std::size_t i = 0; i < event.size(); ++i)
+            buffer[i] = FoldNameByte(event[i]);
+        folded = std::string_view(buffer, event.size());
+    } else {
+        longer = Folded(event);
+        folded = longer;
+    }
+    return std::binary_search(name.triggers.begin(), name.triggers.end(), folded,
+                              [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 std::vector<PairNames::BlockName> PairNames::BlockNames(const ScriptModel& model,

@@ -19,7 +19,7 @@ public:
     struct Name {
         std::vector<std::uint32_t> blocks; // in file order
         std::string spelling;              // the name as the first block writes it
-        std::vector<std::string> triggers; // its `trigger` events' names, folded
+        std::vector<std::string> triggers; // its `trigger` events' names, folded, sorted
     };
 
     PairNames() = default;

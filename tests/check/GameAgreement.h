@@ -365,10 +365,6 @@ inline bool IsLimit(GameStopKind kind) {
     return kind == GameStopKind::TooManyActions || kind == GameStopKind::TooManyEvents;
 }
 
-inline bool IsVocabulary(GameStopKind kind) {
-    return kind == GameStopKind::UnknownEvent || kind == GameStopKind::UnknownState;
-}
-
 // The verdicts on file `which` of the pair `ai` + `level`, both read in
 // `dialect`. With `events` false the game's reading takes every word for an
 // event (the structure alone).
@@ -389,21 +385,16 @@ inline Verdicts Compare(std::string_view ai, std::string_view level, const Entit
     GameFile file = MakeGameFile(which, dialect);
     if (!events)
         file.vocabulary = {};
-    const GameVerdicts game = ReadUnderEverySetting(which == ScriptKind::Ai ? ai : level, file);
+    const std::string_view bytes = which == ScriptKind::Ai ? ai : level;
+    const GameVerdicts game = ReadUnderEverySetting(bytes, file);
     const GameVerdict* stop = nullptr;
     const GameCharacter* why = nullptr;
-    bool vocabularyOnly = true;
     for (const GameVerdict& verdict : game.verdicts)
-        for (const GameCharacter& character : verdict.characters) {
-            if (character.stop.Loads())
-                continue;
-            if (!IsVocabulary(character.stop.kind))
-                vocabularyOnly = false;
-            if (stop == nullptr && !IsLimit(character.stop.kind)) {
+        for (const GameCharacter& character : verdict.characters)
+            if (stop == nullptr && !character.stop.Loads() && !IsLimit(character.stop.kind)) {
                 stop = &verdict;
                 why = &character;
             }
-        }
     verdicts.gameStopsAlways = game.StopsUnderEvery();
     if (stop == nullptr && verdicts.gameStopsAlways) {
         stop = game.FirstStop();
@@ -421,8 +412,14 @@ inline Verdicts Compare(std::string_view ai, std::string_view level, const Entit
                                                : ", for a block's own character");
         if (!verdicts.gameStopsAlways)
             verdicts.gameWhy += ", under some settings";
-        if (vocabularyOnly && !verdicts.checkerStops)
-            verdicts.excused = "the game stops only at words it does not know as events or states";
+        // Read with any word taken for an event, the file loads: only the
+        // words it does not know as events or states stop the game.
+        if (!verdicts.checkerStops && events) {
+            const Verdicts structure = Compare(ai, level, map, which, dialect, false);
+            if (!structure.gameStops)
+                verdicts.excused =
+                    "the game stops only at words it does not know as events or states";
+        }
     }
     return verdicts;
 }

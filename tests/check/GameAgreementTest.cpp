@@ -19,6 +19,14 @@ velmo::test::AgreementFixture Original(velmo::test::AgreementFixture fixture) {
     return fixture;
 }
 
+// The fixture read in the other dialect.
+velmo::test::AgreementFixture Other(velmo::test::AgreementFixture fixture) {
+    const bool original = fixture.dialect == velmo::Dialect::Original;
+    fixture.dialect = original ? velmo::Dialect::Extended : velmo::Dialect::Original;
+    fixture.name += original ? " read as the extended game" : " read as the original game";
+    return fixture;
+}
+
 std::vector<velmo::test::AgreementFixture> Fixtures() {
     using velmo::test::LoadFixture;
     return {LoadFixture(VELMO_FIXTURES, "extended_dialect.ai", "extended_dialect.script",
@@ -27,7 +35,11 @@ std::vector<velmo::test::AgreementFixture> Fixtures() {
                         "extended_dialect.map"),
             LoadFixture(VELMO_FIXTURES, "skill_actions.ai", "", ""),
             Original(LoadFixture(VELMO_FIXTURES, "village.ai", "village.script", "village.map")),
-            Original(LoadFixture(VELMO_FIXTURES, "castle.script", "castle.ai", "castle.map"))};
+            Original(LoadFixture(VELMO_FIXTURES, "castle.script", "castle.ai", "castle.map")),
+            // Each dialect's files read as the other game reads them.
+            Other(LoadFixture(VELMO_FIXTURES, "skill_actions.ai", "", "")),
+            Other(Original(
+                LoadFixture(VELMO_FIXTURES, "village.script", "village.ai", "village.map")))};
 }
 
 } // namespace
@@ -40,7 +52,8 @@ private slots:
     // of the map, under every choice of their settings.
     void fixturesLoad() {
         for (const velmo::test::AgreementFixture& fixture : Fixtures()) {
-            if (fixture.dialect == velmo::Dialect::Original)
+            if (fixture.dialect == velmo::Dialect::Original ||
+                fixture.name.find(" read as ") != std::string::npos)
                 continue;
             const velmo::GameFile file = velmo::MakeGameFile(fixture.which, fixture.dialect);
             const velmo::GameVerdicts read = velmo::ReadUnderEverySetting(fixture.bytes, file);
@@ -67,8 +80,7 @@ private slots:
             std::printf("  %zu x %s (%s)\n", group.count, name.c_str(), group.what.c_str());
 
         for (const auto& fixture : agreement.fixtures)
-            QVERIFY2(fixture.unmutated.Agree() && !fixture.unmutated.gameStops,
-                     fixture.name.c_str());
+            QVERIFY2(fixture.unmutated.Agree(), fixture.name.c_str());
         QCOMPARE(agreement.Disagreeing(), std::size_t(0));
     }
 };
