@@ -732,29 +732,81 @@ private:
         Keep(own);
     }
 
+    // The choices under which a branch (a directive of the model) and the
+    // branches around it hold.
+    ChoiceBits Branch(std::uint32_t condition) {
+        ChoiceBits bits = all_;
+        for (; condition != kNoWord; condition = model_.directives[condition].parent) {
+            const ScriptDirective& directive = model_.directives[condition];
+            const bool otherwise = directive.kind == ScriptDirective::Kind::Else;
+            const std::uint32_t opening = otherwise ? directive.opening : condition;
+            if (opening == kNoWord)
+                continue;
+            const std::uint32_t w = model_.directives[opening].word;
+            const ChoiceBits holds = Holding(model_, Text(w + 1), Text(w + 2), Text(w + 3));
+            bits = otherwise ? AndNot(bits, holds) : And(bits, holds);
+        }
+        return bits;
+    }
+
     // A block the model reads as its own character does: its counts are
-    // the model's.
+    // the model's, under each choice the branches of its events and
+    // actions hold in. A choice's reading stops at its first limit.
     void PlainLimits(const GamePath& path, std::uint32_t b) {
         const ScriptBlock& block = model_.blocks[b];
         GamePath own = path;
         own.mode = kOwnEvents;
         own.header = block.name;
-        std::uint32_t events = 0;
+        const std::uint32_t maxEvents = std::uint32_t(limits_.eventsPerBlock);
+        const std::uint32_t maxActions = std::uint32_t(limits_.actionsPerEvent);
+        // Whatever the choices, fewer events and actions than the limits
+        // hold: nothing to count.
+        std::uint32_t allEvents = 0;
+        bool many = false;
+        for (const ScriptEvent& event : model_.Events(block))
+            if (!event.attributes) {
+                ++allEvents;
+                many = many || event.actionCount > maxActions;
+            }
+        if (allEvents <= maxEvents && !many)
+            return;
+        std::vector<std::uint32_t> events(kMaxChoices, 0);
+        std::vector<std::uint32_t> actions(kMaxChoices, 0);
+        ChoiceBits going = path.choices;
+        const auto stop = [&](ReadingStop::Kind kind, std::uint32_t word, const ChoiceBits& at) {
+            GamePath stopped = own;
+            stopped.choices = at;
+            Stop(stopped, kind, word);
+            going = AndNot(going, at);
+        };
         for (const ScriptEvent& event : model_.Events(block)) {
-            if (event.attributes)
+            if (event.attributes || None(going))
                 continue;
-            if (events >= std::uint32_t(limits_.eventsPerBlock)) {
-                Stop(own, ReadingStop::Kind::TooManyEvents, event.firstHeaderWord);
-                return;
-            }
-            if (event.actionCount > std::uint32_t(limits_.actionsPerEvent)) {
+            const ChoiceBits read = And(going, Branch(event.condition));
+            ChoiceBits full{};
+            for (std::size_t c = 0; c < kMaxChoices; ++c)
+                if (Has(read, c) && events[c] >= maxEvents)
+                    full[c / 64] |= std::uint64_t(1) << (c % 64);
+            if (!None(full))
+                stop(ReadingStop::Kind::TooManyEvents, event.firstHeaderWord, full);
+            const ChoiceBits counted = AndNot(read, full);
+            if (event.actionCount > maxActions) {
                 own.event = event.firstHeaderWord;
-                Stop(own, ReadingStop::Kind::TooManyActions,
-                     model_.actions[event.firstAction + std::uint32_t(limits_.actionsPerEvent)]
-                         .firstWord);
-                return;
+                std::fill(actions.begin(), actions.end(), 0);
+                for (const ScriptAction& action : model_.Actions(event)) {
+                    const ChoiceBits runs = And(And(counted, going), Branch(action.condition));
+                    ChoiceBits reached{};
+                    for (std::size_t c = 0; c < kMaxChoices; ++c)
+                        if (Has(runs, c) && ++actions[c] > maxActions)
+                            reached[c / 64] |= std::uint64_t(1) << (c % 64);
+                    if (!None(reached))
+                        stop(ReadingStop::Kind::TooManyActions, action.firstWord, reached);
+                }
+                own.event = kNoWord;
             }
-            ++events;
+            for (std::size_t c = 0; c < kMaxChoices; ++c)
+                if (Has(And(counted, going), c))
+                    ++events[c];
         }
     }
 

@@ -130,7 +130,9 @@ struct ScriptWord {
     // Unquoted and starting with "#": a directive where the game honours one.
     static constexpr std::uint16_t kHash = 256;
     // The name of a block the model reads exactly as its own character
-    // does: no directive, no mistake mended, no early end inside it.
+    // does under each choice of the settings: directives only where the
+    // model honours them, each closed in the block, no mistake mended, no
+    // early end inside it.
     static constexpr std::uint16_t kPlainBlock = 512;
     // A CR alone stands before it, between words or in a "//" comment: a
     // line break of places only.

@@ -442,8 +442,12 @@ private:
     }
 
     // A word that starts with "#": the game may read it as a directive.
+    // A block reads as its own character reads it with directives only
+    // where the model honours them (between its events and actions, each
+    // closed in it); any other such word the game may read otherwise.
     void NoteHash(std::uint32_t index) {
-        if (block_ != kNoWord)
+        if (block_ != kNoWord &&
+            (!(model_.words[index].flags & ScriptWord::kDirective) || mode_ == Mode::Attributes))
             notes_[block_].plain = false;
         if (directives_ && !nulReported_ && IsWord(model_.Text(index), "#if"))
             model_.ifWords.push_back(index);
@@ -675,6 +679,8 @@ private:
                 open_.pop_back();
                 return true;
             }
+            if (block_ != kNoWord)
+                notes_[block_].plain = false;
             Report(ProblemKind::StrayDirective, Severity::Warning, first,
                    Quote(text) +
                        (open_.empty() ? " without an '#if' before it"
@@ -1045,7 +1051,7 @@ private:
     // A block's "}" is read: a block read as its own character reads it is
     // marked so, and its limits are what its character's reading counts.
     void EndBlock() {
-        if (!notes_[block_].plain)
+        if (!notes_[block_].plain || !open_.empty())
             return;
         ScriptBlock& block = Block();
         if (block.name == kNoWord)
