@@ -63,6 +63,36 @@ private slots:
         }
     }
 
+    // The one kind of file the structure leaves to the vocabulary's checks:
+    // the game stops only at a word it does not know as an event or a
+    // state, and with any word taken for an event the file loads. A word
+    // read as an event because of a mistake of the structure is the
+    // structure's.
+    void vocabularyExceptions_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("structureStops"); // with any word taken for an event
+        QTest::newRow("an unknown event") << QByteArray("a\n{\nspwan\n{\n}\n}\n") << false;
+        QTest::newRow("a state that is none")
+            << QByteArray("a\n{\nstatechange relaxed panic\n{\n}\n}\n") << false;
+        QTest::newRow("the next block's name read as an event of an unclosed block")
+            << QByteArray("a\n{\nspawn\n{\n}\nb\n{\nspawn\n{\n}\n}\n") << true;
+    }
+
+    void vocabularyExceptions() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, structureStops);
+        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+        const velmo::test::Verdicts verdicts =
+            velmo::test::CompareAlone(text, velmo::ScriptKind::Ai, velmo::Dialect::Original);
+        QVERIFY(verdicts.gameStops);
+        const velmo::test::Verdicts structure = velmo::test::Compare(
+            text, {}, nullptr, velmo::ScriptKind::Ai, velmo::Dialect::Original, false);
+        QCOMPARE(structure.gameStops, structureStops);
+        QVERIFY2(verdicts.Agree() || verdicts.Excused(), verdicts.gameWhy.c_str());
+        if (structureStops)
+            QVERIFY(verdicts.Agree());
+    }
+
     void agreement() {
         const velmo::test::Agreement agreement =
             velmo::test::MeasureAgreement(Fixtures(), 4000, 20240601, false, 4);
