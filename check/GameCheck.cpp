@@ -6,10 +6,10 @@
 #include "language/Vocabulary.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 
 namespace velmo::game {
@@ -76,13 +76,14 @@ bool SameWay(const GamePath& a, const GamePath& b) {
     return a.mode == b.mode && a.directive == b.directive && a.names == b.names &&
            a.level == b.level && a.depth == b.depth && a.nested == b.nested &&
            a.header == b.header && a.event == b.event && a.word == b.word && a.count == b.count &&
-           a.events == b.events && a.setting == b.setting && a.op == b.op;
+           a.events == b.events && a.setting == b.setting && a.op == b.op &&
+           a.directiveWord == b.directiveWord;
 }
 
 bool PathBefore(const GamePath& a, const GamePath& b) {
     const auto key = [](const GamePath& p) {
         return std::tuple(p.mode, p.directive, p.names, p.level, p.depth, p.nested, p.header,
-                          p.event, p.word, p.count, p.events, p.setting, p.op);
+                          p.event, p.word, p.count, p.events, p.setting, p.op, p.directiveWord);
     };
     return key(a) < key(b);
 }
@@ -391,7 +392,7 @@ public:
                 Feed(kNoWord);
                 break;
             }
-            if (Record(segment, segment >= notBefore && resync))
+            if (Record(segment, segment >= notBefore && resync && !Refers(start.firstWord)))
                 return segment;
             ++segment;
         }
@@ -405,12 +406,23 @@ public:
 
     std::vector<ReadingStop>& stops() { return stops_; }
     std::vector<WantedName>& wanted() { return wanted_; }
-    // The word the end of the game's data stands at.
-    std::uint32_t endWord() const { return end_; }
 
 private:
     enum class Kind : std::uint8_t { Word, Empty, End, LineEnd };
     enum class Outcome : std::uint8_t { Consumed, Again, Done };
+
+    // Whether a path refers to a word from `from` on: read again, such a
+    // word may be another under the same index, so paths alike are not the
+    // same.
+    bool Refers(std::uint32_t from) const {
+        for (const GamePath& path : paths_) {
+            for (const std::uint32_t index :
+                 {path.header, path.event, path.word, path.setting, path.op, path.directiveWord})
+                if (index != kNoWord && index >= from)
+                    return true;
+        }
+        return false;
+    }
 
     // Paths at segment `segment`'s start: kept, or compared with those kept.
     bool Record(std::uint32_t segment, bool compare) {
@@ -493,15 +505,17 @@ private:
     }
 
     void Feed(std::uint32_t w) {
+        reading_ = w;
         // Paths that read the word in place stay as they are (SkimPath
         // changes a path only when it reads the word).
+        // Past the first 64 paths, every one is stepped.
         std::uint64_t stepped = 0;
         if (w != kNoWord) {
             const std::uint16_t flags = model_.words[w].flags;
-            for (std::size_t p = 0; p < paths_.size(); ++p)
+            for (std::size_t p = 0; p < paths_.size() && p < 64; ++p)
                 if (!SkimPath(paths_[p], w, flags))
-                    stepped |= std::uint64_t(1) << (p % 64);
-            if (stepped == 0)
+                    stepped |= std::uint64_t(1) << p;
+            if (stepped == 0 && paths_.size() <= 64)
                 return;
         } else {
             stepped = ~std::uint64_t(0);
@@ -545,6 +559,7 @@ private:
         stop.word = word;
         stop.header = header;
         stop.event = event;
+        stop.found = reading_ == kNoWord ? EndWord() : reading_;
         stop.choices = path.choices;
         // In word order, then by whose and why: the same for any order of
         // the paths.
@@ -618,7 +633,7 @@ private:
                 const std::string_view text = Text(w);
                 if (IsText(text, "#if")) {
                     path.directive = kIfSetting;
-                    path.nested = w;
+                    path.directiveWord = w;
                     return Keep(path);
                 }
                 if (IsText(text, "#else")) {
@@ -649,9 +664,10 @@ private:
     }
 
     // An `#if` the game cannot read: it stops at the operator, or at the
-    // `#if` when there is none (`nested` holds the `#if` while it is read).
+    // `#if` when there is none.
     void BadDirective(const GamePath& path) {
-        Stop(path, ReadingStop::Kind::BadDirective, path.op != kNoWord ? path.op : path.nested);
+        Stop(path, ReadingStop::Kind::BadDirective,
+             path.op != kNoWord ? path.op : path.directiveWord);
     }
 
     // A word read while a directive is read or skipped. Returns false when
@@ -677,9 +693,9 @@ private:
             GamePath taken = path;
             taken.choices = And(path.choices, holds);
             taken.directive = kNone;
-            taken.nested = 0;
             taken.setting = kNoWord;
             taken.op = kNoWord;
+            taken.directiveWord = kNoWord;
             ++taken.depth;
             Keep(taken);
             GamePath skipped = taken;
@@ -988,6 +1004,7 @@ private:
     std::vector<ReadingStop> stops_;
     std::vector<WantedName> wanted_;
     std::uint32_t end_ = kNoWord;
+    std::uint32_t reading_ = kNoWord; // the word fed, kNoWord for the end
 };
 
 // --------------------------------------------------------------- problems
@@ -1073,13 +1090,26 @@ public:
                 explained = true;
                 continue;
             }
+            // A block name the extended game reads the next line's event
+            // after as one more name is the mistake where the game stops.
+            if (covering != nullptr && diagnosis.kind == ProblemKind::NameWithoutOpen &&
+                diagnosis.message.ends_with("up to the '{')")) {
+                ScriptProblem& problem = problems.emplace_back(diagnosis);
+                problem.severity = Severity::Error;
+                problem.related.push_back(StopPlace(*covering));
+                explained = true;
+                continue;
+            }
             problems.push_back(diagnosis);
         }
-        // A stop no diagnosis explains.
+        // A stop no diagnosis explains. A word the game does not know as an
+        // event is the vocabulary's checks', unless the block it stands in
+        // is none of the model's.
         for (const ReadingStop* stop : told) {
             if (explained)
                 break;
-            if (!Sure(*stop) || IsLimit(stop->kind) || IsVocabulary(stop->kind) ||
+            if (!Sure(*stop) || IsLimit(stop->kind) ||
+                (IsVocabulary(stop->kind) && !OddHeader(*stop)) ||
                 stop->kind == ReadingStop::Kind::TooManyNames ||
                 stop->kind == ReadingStop::Kind::BadDirective)
                 continue;
@@ -1095,13 +1125,16 @@ public:
                        stop->kind == ReadingStop::Kind::BadDirective) {
                 if (!DiagnosedAt(stop->word, firstDiagnosis, endDiagnosis))
                     problems.push_back(AtWord(*stop));
-            } else if (IsVocabulary(stop->kind) && !explained && !IsEventWord(stop->word)) {
+            } else if (IsVocabulary(stop->kind) && !OddHeader(*stop) && !explained &&
+                       !VocabularyTells(*stop)) {
                 // An unknown event where the model reads none: the
                 // vocabulary's checks cannot tell it.
                 problems.push_back(AtWord(*stop));
                 explained = true;
             }
         }
+        if (!explained)
+            OthersReadOtherwise(s, problems);
         std::stable_sort(problems.begin(), problems.end(),
                          [](const ScriptProblem& a, const ScriptProblem& b) {
                              return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -1110,6 +1143,42 @@ public:
     }
 
 private:
+    // Where the others' reading wants a name at a word the model reads as
+    // no block's name, though no character stops: a warning at the first
+    // word of a block read otherwise.
+    void OthersReadOtherwise(std::uint32_t s, std::vector<ScriptProblem>& problems) const {
+        const bool last = s + 1 == model_.segments.size();
+        const std::uint32_t from = model_.segments[s].firstWord;
+        const std::uint32_t to =
+            last ? std::uint32_t(model_.words.size()) : model_.segments[s + 1].firstWord;
+        const auto first = std::lower_bound(
+            model_.wanted.begin(), model_.wanted.end(), from,
+            [](const WantedName& wanted, std::uint32_t w) { return wanted.word < w; });
+        for (auto wanted = first; wanted != model_.wanted.end() && wanted->word < to; ++wanted) {
+            if (BlockNamed(model_, wanted->word) != kNoWord)
+                continue;
+            const std::string name = Quote(model_.Source(model_.words[wanted->word]));
+            const std::string then = ", so every other character reads " + name +
+                                     " as a block's name (the game goes on)";
+            const std::uint32_t endBlock =
+                last ? std::uint32_t(model_.blocks.size()) : model_.segments[s + 1].firstBlock;
+            for (std::uint32_t b = model_.segments[s].firstBlock; b < endBlock; ++b) {
+                std::uint32_t at = kNoWord;
+                const std::string told = OtherwiseRead(b, at);
+                if (told.empty() || at > wanted->word)
+                    continue;
+                ScriptProblem problem = ProblemAt(model_.kind, ProblemKind::ReadOtherwise,
+                                                  Severity::Warning, model_.words[at], told + then);
+                problem.related.push_back(RelatedAt(model_.kind, model_.words[wanted->word],
+                                                    name + ", read as a block's name"));
+                problem.names = NamesOf(b);
+                problems.push_back(std::move(problem));
+                return;
+            }
+            return;
+        }
+    }
+
     static bool Any(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& index,
                     std::uint32_t s) {
         const auto e = std::lower_bound(index.begin(), index.end(), std::pair(s, 0u));
@@ -1139,16 +1208,26 @@ private:
         return false;
     }
 
-    // Whether a word stands in an event's header in the model: the
-    // vocabulary's checks tell an unknown event or state there.
-    bool IsEventWord(std::uint32_t word) const {
+    // Whether the vocabulary's checks tell a stop: an unknown event at a
+    // word the model reads as an event's name, an unknown state at a word
+    // of an event's header after its name.
+    bool VocabularyTells(const ReadingStop& stop) const {
         const auto after = std::upper_bound(
-            model_.events.begin(), model_.events.end(), word,
+            model_.events.begin(), model_.events.end(), stop.word,
             [](std::uint32_t w, const ScriptEvent& event) { return w < event.firstHeaderWord; });
         if (after == model_.events.begin())
             return false;
         const ScriptEvent& event = *(after - 1);
-        return word < event.firstHeaderWord + event.headerWordCount;
+        if (stop.kind == ReadingStop::Kind::UnknownEvent)
+            return stop.word == event.firstHeaderWord;
+        return stop.word > event.firstHeaderWord &&
+               stop.word < event.firstHeaderWord + event.headerWordCount;
+    }
+
+    // Whether a block's own reading starts at a word the model reads as no
+    // block's name: the others' reading wants a name there.
+    bool OddHeader(const ReadingStop& stop) const {
+        return stop.header != kNoWord && BlockNamed(model_, stop.header) == kNoWord;
     }
 
     // The place of word `w`; for the end of the file, its last word (a
@@ -1297,6 +1376,39 @@ private:
         const std::uint32_t firstBlock = model_.segments[s].firstBlock;
         const std::uint32_t endBlock =
             last ? std::uint32_t(model_.blocks.size()) : model_.segments[s + 1].firstBlock;
+        // A block name the extended game reads the next line's words after
+        // as more names says why.
+        for (ScriptProblem& problem : problems)
+            if (problem.kind == ProblemKind::NameWithoutOpen &&
+                problem.message.ends_with("up to the '{')")) {
+                problem.severity = Severity::Error;
+                problem.message += ", " + then;
+                problem.related.push_back(StopPlace(stop));
+                return;
+            }
+        if (OddHeader(stop)) {
+            // The others read a name where the model reads none: told where
+            // they first read the braces otherwise.
+            const std::string name = Quote(model_.Source(model_.words[stop.header]));
+            for (std::uint32_t b = firstBlock; b < endBlock; ++b) {
+                std::uint32_t at = kNoWord;
+                const std::string told = OtherwiseRead(b, at);
+                if (told.empty() || at > stop.header)
+                    continue;
+                problems.push_back(Make(
+                    ProblemKind::ReadOtherwise, Severity::Error, model_.words[at],
+                    told + ", so every other character reads " + name + " as a block's name, and " +
+                        Whose(stop) + When(stop) + " the game stops: " + GameMessage(stop),
+                    stop, NamesOf(b)));
+                return;
+            }
+            problems.push_back(
+                Make(ProblemKind::ReadOtherwise, Severity::Error, model_.words[stop.header],
+                     "The game reads " + name + " as a block's name, and " + Whose(stop) +
+                         When(stop) + " it stops: " + GameMessage(stop),
+                     stop));
+            return;
+        }
         if (stop.header != kNoWord) {
             const std::uint32_t b = BlockNamed(model_, stop.header);
             problems.push_back(Make(
@@ -1563,10 +1675,25 @@ bool MakeProblems(ScriptModel& model, std::uint32_t first, std::uint32_t end,
 void Replace(ScriptModel& model, std::uint32_t from, std::uint32_t to, Reading& reading) {
     const auto byWord = [](const auto& e, std::uint32_t w) { return e.word < w; };
     {
-        const auto first = std::lower_bound(model.stops.begin(), model.stops.end(), from, byWord);
+        // Those found reading [from, to): a stop stands at most at the `#if`
+        // three words before the word read.
+        const auto first = std::lower_bound(model.stops.begin(), model.stops.end(),
+                                            from > 3 ? from - 3 : 0, byWord);
         const auto last = std::lower_bound(first, model.stops.end(), to, byWord);
-        const auto at = model.stops.erase(first, last);
-        model.stops.insert(at, reading.stops().begin(), reading.stops().end());
+        const auto kept = std::remove_if(first, last, [&](const ReadingStop& stop) {
+            return stop.found >= from && stop.found < to;
+        });
+        model.stops.erase(kept, last);
+        // Each in order of word, whose and why, as one reading gives them.
+        const auto key = [](const ReadingStop& s) {
+            return std::tuple(s.word, s.header, s.kind, s.event);
+        };
+        for (const ReadingStop& stop : reading.stops())
+            model.stops.insert(std::lower_bound(model.stops.begin(), model.stops.end(), stop,
+                                                [&](const ReadingStop& a, const ReadingStop& b) {
+                                                    return key(a) < key(b);
+                                                }),
+                               stop);
     }
     {
         const auto first = std::lower_bound(model.wanted.begin(), model.wanted.end(), from, byWord);

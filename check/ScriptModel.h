@@ -265,6 +265,9 @@ struct ReadingStop {
     std::uint32_t word = 0;
     std::uint32_t header = kNoWord;
     std::uint32_t event = kNoWord; // the event's first header word, for the counts
+    // The word the reading read when it stopped (after `word` for an `#if`
+    // whose operator or number is wrong; the word count for the end).
+    std::uint32_t found = 0;
     ChoiceBits choices{};
 
     bool operator==(const ReadingStop&) const = default;
@@ -284,18 +287,19 @@ struct WantedName {
 // reading of other blocks, or a block's own character's reading.
 struct GamePath {
     std::uint8_t mode = 0;
-    std::uint8_t directive = 0;     // a directive being read or skipped
-    std::uint16_t names = 0;        // names of the header being read
-    std::int32_t level = 0;         // braces counted while skipping a block
-    std::uint32_t depth = 0;        // `#if`s that hold
-    std::uint32_t nested = 0;       // `#if`s inside a branch being skipped
-    std::uint32_t header = kNoWord; // a block's own reading: its first name
-    std::uint32_t event = kNoWord;  // the event being read: its first header word
-    std::uint32_t word = kNoWord;   // the action being read, the `#if` being evaluated
-    std::uint32_t count = 0;        // actions of the event
-    std::uint32_t events = 0;       // events of the block
-    std::uint32_t setting = kNoWord;
+    std::uint8_t directive = 0;      // a directive being read or skipped
+    std::uint16_t names = 0;         // names of the header being read
+    std::int32_t level = 0;          // braces counted while skipping a block
+    std::uint32_t depth = 0;         // `#if`s that hold
+    std::uint32_t nested = 0;        // `#if`s inside a branch being skipped
+    std::uint32_t header = kNoWord;  // a block's own reading: its first name
+    std::uint32_t event = kNoWord;   // the event being read: its first header word
+    std::uint32_t word = kNoWord;    // the action being read
+    std::uint32_t count = 0;         // actions of the event
+    std::uint32_t events = 0;        // events of the block
+    std::uint32_t setting = kNoWord; // the `#if` being read: its setting, operator and word
     std::uint32_t op = kNoWord;
+    std::uint32_t directiveWord = kNoWord;
     ChoiceBits choices{};
 
     bool operator==(const GamePath&) const = default;

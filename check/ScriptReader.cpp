@@ -426,6 +426,7 @@ private:
         std::uint32_t swallowed = kNoWord; // the last "}" read as an action's argument
         bool endReported = false; // its mistake is reported: the end of the file adds nothing
         bool plain = true;        // read as its own character reads it
+        std::uint32_t laterLine = kNoWord; // its first name on a later line than the first's
     };
 
     ScriptBlock& Block() { return model_.blocks[block_]; }
@@ -767,11 +768,20 @@ private:
 
     // The words on a block name's line before its brace: more names of the
     // block, which only the extended game's AI script reads.
+    // The extended game's AI script reads every word up to the brace, on
+    // any line; the model reads those on the name's line as names in every
+    // dialect and file kind, to tell them.
     void Names() {
-        while (!token_.eof && !token_.word.StartsLine() && !token_.word.IsOpen() &&
-               !token_.word.IsClose() && token_.early == EarlyEnd::None &&
+        const bool several = model_.kind == ScriptKind::Ai && model_.dialect == Dialect::Extended;
+        while (!token_.eof && !token_.word.IsOpen() && !token_.word.IsClose() &&
+               token_.early == EarlyEnd::None &&
                !(token_.word.flags & (ScriptWord::kHash | ScriptWord::kAfterNul)) &&
-               token_.word.line == model_.words.back().line) {
+               (several ||
+                (!token_.word.StartsLine() && token_.word.line == model_.words.back().line))) {
+            // An event's name on a later line: its block's "{" is missing.
+            if (token_.word.StartsLine() && notes_[block_].laterLine == kNoWord &&
+                FindEvent(model_.kind, model_.dialect, Source(token_.word)) != nullptr)
+                notes_[block_].laterLine = Block().nameCount;
             Push(token_.word);
             ++Block().nameCount;
             Advance();
@@ -782,7 +792,6 @@ private:
         const ScriptWord name = model_.words[named.name];
         segmentNotes_ |= ScriptSegment::kUsesSeveralNames;
         const std::string names = QuoteWords(model_, named.name, named.nameCount);
-        const bool several = model_.kind == ScriptKind::Ai && model_.dialect == Dialect::Extended;
         if (several && named.nameCount <= std::uint32_t(limits_.namesPerHeader))
             return;
         if (several) {
@@ -955,8 +964,8 @@ private:
             // The game's paths refer to words before the tail (unmoved) or
             // in it.
             for (GamePath& path : segment.game)
-                for (std::uint32_t* index :
-                     {&path.header, &path.event, &path.word, &path.setting, &path.op})
+                for (std::uint32_t* index : {&path.header, &path.event, &path.word, &path.setting,
+                                             &path.op, &path.directiveWord})
                     if (*index != kNoWord && *index >= start.firstWord)
                         shift(*index, words);
         }
@@ -1537,17 +1546,18 @@ private:
     void NameWithoutOpenWarnings() {
         for (std::size_t b = model_.segments.back().firstBlock; b < model_.blocks.size(); ++b) {
             const ScriptBlock& block = model_.blocks[b];
-            if (block.name == kNoWord || block.open != kNoWord || !notes_[b].noOpenWarning)
+            const std::uint32_t later = notes_[b].laterLine;
+            if (block.name == kNoWord || (block.open != kNoWord && later == kNoWord) ||
+                !notes_[b].noOpenWarning)
                 continue;
             notes_[b].noOpenWarning = false;
             const ScriptWord& name = model_.words[block.name];
             std::string message = "Block name " + Quote(Source(name)) + " is not followed by '{'";
-            if (model_.kind == ScriptKind::Ai && model_.dialect == Dialect::Extended &&
-                block.eventCount > 0)
-                message +=
-                    " (the game reads " +
-                    Quote(Source(model_.words[model_.events[block.firstEvent].firstHeaderWord])) +
-                    " as one more name of the block)";
+            if (later != kNoWord)
+                message += " on its line (the extended game reads " +
+                           Quote(Source(model_.words[block.name + later])) +
+                           " on the next line as one more name of the block, and every word "
+                           "after it up to the '{')";
             else if (DirectiveAsName(name))
                 message += " (the original game reads the directive " + Quote(Source(name)) +
                            " as a block name, and its own character reads the block without "
@@ -1743,11 +1753,25 @@ ReadSplice ReReadScript(ScriptModel& model, std::string_view bytes, const TextEd
         if (index != kNoWord && index >= oldEnd)
             index = std::uint32_t(std::int64_t(index) + wordShift);
     };
-    DropAndShift(model.stops, start.firstWord, oldEnd, wordShift, [&](ReadingStop& stop) {
-        moveIndex(stop.word);
-        moveIndex(stop.header);
-        moveIndex(stop.event);
-    });
+    // Stops found reading the words read again go; a stop stands at most
+    // three words before the word read when it was found.
+    {
+        const auto from = std::lower_bound(
+            model.stops.begin(), model.stops.end(), start.firstWord > 3 ? start.firstWord - 3 : 0,
+            [](const ReadingStop& stop, std::uint32_t w) { return stop.word < w; });
+        model.stops.erase(std::remove_if(from, model.stops.end(),
+                                         [&](const ReadingStop& stop) {
+                                             return stop.found >= start.firstWord &&
+                                                    stop.found < oldEnd;
+                                         }),
+                          model.stops.end());
+        for (auto stop = from; stop != model.stops.end(); ++stop) {
+            moveIndex(stop->word);
+            moveIndex(stop->header);
+            moveIndex(stop->event);
+            moveIndex(stop->found);
+        }
+    }
     DropAndShift(model.wanted, start.firstWord, oldEnd, wordShift,
                  [&](WantedName& wanted) { moveIndex(wanted.word); });
 

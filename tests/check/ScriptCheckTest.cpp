@@ -361,6 +361,15 @@ private slots:
         QTest::newRow("a '}' after words: its block's own reading takes it as an argument, every other reader as a close")
             << Raw("a\n{\nspawn\n{\nwait 1 }\n}\n}\n") << none << original << QStringList{"ai 5 error"}
             << QByteArray("'}' after the words of 'wait' is one more of them to block 'a''s own character, but closes a brace for every other character, so for every character but 'a' the game stops: '}' found, but not expected\n  line 7: where the game stops");
+        QTest::newRow("a '}' after words makes the others read an event's word as a block name")
+            << Raw("a\n{\nspawn\n{\nwait 1 }\n}\ntrigger go\n{\n}\n}\n") << none << original
+            << QStringList{"ai 5 error"}
+            << QByteArray("so every other character reads 'trigger' as a block's name, and for 'trigger' the game stops: unknown event: 'go'");
+        QTest::newRow("extended: an event's name after a block name on the next line is one more name")
+            << Raw("a\nspawn\n{\nwait 1\n}\n}\n") << none << extended << QStringList{"ai 1 error", "ai 4 error"}
+            << QByteArray("the extended game reads 'spawn' on the next line as one more name of the block");
+        QTest::newRow("extended: a header's names on two lines")
+            << Raw("guard_1 guard_2\nguard_3\n{\nspawn\n{\n}\n}\n") << none << extended << QStringList{} << none;
         QTest::newRow("an attribute name takes the next word as its value, even '}'")
             << Raw("a\n{\nattributes\n{\naim_skill\n}\n}\n") << none << original << QStringList{"ai 6 error"}
             << QByteArray("'}' is the value of the attribute 'aim_skill'");
