@@ -2,8 +2,10 @@
 // the realistic fixtures: the extended game's (read in the extended
 // dialect) and the original game's village and castle pairs (read in the
 // original). Prints the share of files on which both verdicts agree, per
-// fixture, and each kind of disagreement with its count and its smallest
-// file, shrunk, as a C string.
+// fixture, the files the vocabulary's checks tell (the game stops only at
+// a word it does not know as an event or a state), and each kind of
+// disagreement with its count and its smallest file, shrunk, as a C
+// string.
 //
 // Arguments: the number of mutants (40000) and the seed (20240601).
 
@@ -40,10 +42,10 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("Checker against the game's reading: %zu of %zu mutants agree (%.2f %%), "
-                "seed %llu, %.1f s\n",
-                agreement.agreeing, agreement.mutants, agreement.Rate(),
-                static_cast<unsigned long long>(seed), seconds);
+    std::printf("Checker against the game's reading: %zu of %zu mutants agree (%.2f %%), %zu "
+                "the vocabulary's checks tell, %zu disagree; seed %llu, %.1f s\n",
+                agreement.agreeing, agreement.mutants, agreement.Rate(), agreement.excused,
+                agreement.Disagreeing(), static_cast<unsigned long long>(seed), seconds);
     std::size_t cleanMutants = 0, cleanAgreeing = 0;
     for (const auto& fixture : agreement.fixtures) {
         std::printf("  %-26s %6zu of %6zu (%.2f %%); unmutated: checker %s, game %s\n",
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     std::printf("Disagreements by kind:\n");
     for (const auto& [name, group] : agreement.classes) {
         std::printf("  %zu x %s\n      from %s\n", group.count, name.c_str(), group.what.c_str());
-        if (!name.starts_with("as its unmutated file"))
+        if (!name.starts_with("as its unmutated file") && !name.starts_with("excused"))
             std::printf("      smallest: %s\n", velmo::test::Literal(group.smallest).c_str());
     }
     return 0;

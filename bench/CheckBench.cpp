@@ -147,6 +147,21 @@ void CheckerSpeed() {
                 keptNames, velmo::DefaultThreads(), kept);
     std::printf("  the same reading and checks on one thread: %.2f ms\n", oneThread);
     std::printf("  gathering the map's names once: %.2f ms\n", gather);
+    // The same in the extended dialect, with its directives read as every
+    // character reads them under every choice of their settings.
+    const velmo::bench::GeneratedPair skills =
+        velmo::bench::GeneratePair(2000 * 1000, 1000 * 1000, true);
+    const std::string skillsAi = velmo::bench::FirstLinesOf(skills.ai, 60000);
+    const std::string skillsLevel = velmo::bench::FirstLinesOf(skills.level, 40000);
+    const velmo::EntityIndex skillsMap = velmo::EntityIndex::Build(skills.map);
+    std::size_t directiveProblems = 0;
+    const double extended = Best(kRuns, [&] {
+        directiveProblems =
+            velmo::CheckPair(skillsAi, skillsLevel, &skillsMap, velmo::Dialect::Extended).size();
+    });
+    std::printf("  in the extended dialect, with directives (%zu problems): %.2f ms (target: "
+                "under 10 ms)\n",
+                directiveProblems, extended);
 }
 
 // The game's reading for every character: one reading for a character

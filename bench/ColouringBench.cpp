@@ -24,8 +24,8 @@ using velmo::ScriptTokenizer;
 using velmo::Token;
 using Sci = QsciScintillaBase;
 using velmo::bench::FirstLines;
-using velmo::bench::SplitLines;
 using velmo::bench::GenerateScript;
+using velmo::bench::SplitLines;
 
 namespace {
 

@@ -15,13 +15,18 @@ namespace velmo::bench {
 // accum buffers, keywords, sounds, animations), triggers and alertentity
 // naming each other and the map, comments and quoted words here and there.
 // Also the map that names them, so that the pair checks clean against it.
+// With `directives`, as the extended game's shipped levels write them:
+// every fourth character's spawn walks by `#if g_gameskill` and `#else`,
+// every tenth character stands only on the hard skills, and every third
+// mover waits longer when `g_harbour_alarm` is set.
 struct GeneratedPair {
     std::string ai;
     std::string level;
     std::string map;
 };
 
-inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
+inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes,
+                                  bool directives = false) {
     std::mt19937 random(11);
     auto number = [&](int below) { return std::to_string(random() % below); };
     const auto entity = [](const char* classname, const char* key, const std::string& name) {
@@ -46,12 +51,20 @@ inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
         for (int s = 0; s < 5; ++s)
             pair.map += entity("ai_marker", "targetname", name + "_spot" + std::to_string(s));
         pair.map += entity("ai_marker", "targetname", name + "_alarm");
+        const bool hard = directives && characters % 10 == 0;
+        if (hard)
+            pair.ai += "\n#if g_gameskill >= 3";
         pair.ai += "\n// " + name + " guards the gate\n" + name + "\n{\n\tattributes\n\t{\n";
         pair.ai += "\t\taim_skill 0." + number(10) + "\n\t\tstarting_health " + number(200) +
                    "\n\t\ttactical 0." + number(10) + "\n\t}\n\n\tspawn\n\t{\n";
         pair.ai += "\t\tstatetype relaxed\n\t\theadlook on\n\t\tselectweapon weapon_mp40\n";
+        const bool skills = directives && characters % 4 == 1;
+        if (skills)
+            pair.ai += "#if g_gameskill >= 2\n";
         for (int a = random() % 6 + 2; a > 0; --a)
             pair.ai += "\t\twalktomarker " + name + "_spot" + number(5) + "\n";
+        if (skills)
+            pair.ai += "#else\n\t\twalktomarker " + name + "_spot0\n#endif\n";
         pair.ai += "\t\twait " + number(900) + " 0 " + other + "\n\t}\n";
         pair.ai += "\n\tenemysight player\n\t{\n\t\tmovetype run\n\t\tgotocast " + other +
                    "\n\t\tfireattarget door" + number(50) + " 500\n\t}\n";
@@ -62,6 +75,8 @@ inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
                    "\t\tplaysound sound/voices/pain" +
                    number(4) + ".wav\n\t}\n";
         pair.ai += "\n\tdeath\n\t{\n\t\ttrigger player objective" + number(60) + "\n\t}\n}\n";
+        if (hard)
+            pair.ai += "#endif\n";
     }
     for (int d = 0; d < 50; ++d)
         pair.map += entity("func_door", "targetname", "door" + std::to_string(d));
@@ -71,8 +86,11 @@ inline GeneratedPair GeneratePair(std::size_t aiBytes, std::size_t levelBytes) {
         pair.map += entity("script_mover", "scriptname", name);
         for (int p = 0; p < 9; ++p)
             pair.map += entity("path_corner", "targetname", name + "_path" + std::to_string(p));
-        pair.level += "\n" + name + "\n{\n\tspawn\n\t{\n\t\twait " + number(500) +
-                      "\n\t\taccum 0 set 0\n\t}\n\n\ttrigger go\n\t{\n";
+        pair.level +=
+            "\n" + name + "\n{\n\tspawn\n\t{\n\t\twait " + number(500) + "\n\t\taccum 0 set 0\n";
+        if (directives && movers % 3 == 1)
+            pair.level += "#if g_harbour_alarm == 1\n\t\twait 2000\n#endif\n";
+        pair.level += "\t}\n\n\ttrigger go\n\t{\n";
         for (int a = random() % 5 + 2; a > 0; --a)
             pair.level +=
                 "\t\tgotomarker " + name + "_path" + number(9) + " " + number(400) + " wait\n";

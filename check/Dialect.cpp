@@ -5,28 +5,6 @@
 
 namespace velmo {
 
-namespace {
-
-// What `word` is when only the extended game reads it where `role` is
-// read, or empty.
-std::string OnlyExtended(const ScriptModel& model, std::uint32_t word, std::string_view role) {
-    const std::string_view text = model.Text(word);
-    if (!text.empty() && text.front() == '#' && IsDirectiveWord(text))
-        return "the directive " + Quote(model.Source(model.words[word]));
-    if (role == "action") {
-        const ActionInfo* action = FindActionInAnyDialect(model.kind, text);
-        if (action != nullptr && !action->In(Dialect::Original))
-            return "the extended game's action " + Quote(model.Source(model.words[word]));
-    } else if (role == "event") {
-        const EventInfo* event = FindEventInAnyDialect(model.kind, text);
-        if (event != nullptr && !event->In(Dialect::Original))
-            return "the extended game's event " + Quote(model.Source(model.words[word]));
-    }
-    return {};
-}
-
-} // namespace
-
 std::string_view DialectName(Dialect dialect) {
     return dialect == Dialect::Original ? "original" : "extended";
 }
@@ -53,52 +31,61 @@ bool DialectChoiceFromName(std::string_view name, DialectChoice& choice) {
     return false;
 }
 
-std::uint32_t HeaderNames(const ScriptModel& model, const ScriptBlock& block) {
-    if (model.kind != ScriptKind::Ai || block.name == kNoWord || block.open != kNoWord ||
-        block.eventCount == 0)
-        return 1;
-    const ScriptEvent& first = model.events[block.firstEvent];
-    if (first.headerWordCount == 0 || first.attributes ||
-        model.words[first.firstHeaderWord].line != model.words[block.name].line)
-        return 1;
-    const std::string_view word = model.Text(first.firstHeaderWord);
-    if (IsDirectiveWord(word) || FindEventInAnyDialect(model.kind, word) != nullptr)
-        return 1;
-    return 1 + first.headerWordCount;
-}
-
 std::uint32_t ExtendedFeatures(const ScriptModel& model, std::uint32_t segment,
                                ExtendedFeature* first) {
-    const ScriptSegment& start = model.segments[segment];
+    // The words are the same in either dialect's reading, and each thing is
+    // told by the words of its line (and the brace after a header), so the
+    // count and the first are the same whichever dialect read the model and
+    // however its segments fall.
     const bool last = segment + 1 == model.segments.size();
-    const std::uint32_t endBlock =
-        last ? std::uint32_t(model.blocks.size()) : model.segments[segment + 1].firstBlock;
+    const std::uint32_t endWord =
+        last ? std::uint32_t(model.words.size()) : model.segments[segment + 1].firstWord;
     std::uint32_t count = 0;
     const auto note = [&](std::uint32_t word, std::string what) {
-        if (what.empty())
-            return;
         if (count++ == 0 && first != nullptr) {
             first->file = model.kind;
             first->line = model.words[word].line;
             first->what = std::move(what);
         }
     };
-    for (std::uint32_t b = start.firstBlock; b < endBlock; ++b) {
-        const ScriptBlock& block = model.blocks[b];
-        if (block.name != kNoWord)
-            note(block.name, OnlyExtended(model, block.name, "block"));
-        if (HeaderNames(model, block) > 1)
-            note(block.name, "the block header of several names " +
-                                 QuoteWords(model, block.name,
-                                            1 + model.events[block.firstEvent].headerWordCount));
-        for (const ScriptEvent& event : model.Events(block)) {
-            if (event.headerWordCount > 0)
-                note(event.firstHeaderWord, OnlyExtended(model, event.firstHeaderWord, "event"));
-            if (event.attributes)
-                continue;
-            for (const ScriptAction& action : model.Actions(event))
-                note(action.firstWord, OnlyExtended(model, action.firstWord, "action"));
+    const auto plain = [&](std::uint32_t w) {
+        const ScriptWord& word = model.words[w];
+        return !word.Quoted() && !word.IsOpen() && !word.IsClose();
+    };
+    for (std::uint32_t w = model.segments[segment].firstWord; w < endWord; ++w) {
+        const ScriptWord& word = model.words[w];
+        if ((w > 0 && !word.StartsLine()) || !plain(w))
+            continue;
+        const std::string_view text = model.Text(w);
+        // A directive line.
+        if ((word.flags & ScriptWord::kHash) && IsDirectiveWord(text)) {
+            note(w, "the directive " + Quote(model.Source(word)));
+            continue;
         }
+        // An action or an event only the extended game has, first on its line.
+        if (const ActionInfo* action = FindActionInAnyDialect(model.kind, text)) {
+            if (!action->In(Dialect::Original))
+                note(w, "the extended game's action " + Quote(model.Source(word)));
+            continue;
+        }
+        if (const EventInfo* event = FindEventInAnyDialect(model.kind, text)) {
+            if (!event->In(Dialect::Original))
+                note(w, "the extended game's event " + Quote(model.Source(word)));
+            continue;
+        }
+        // An AI block's header of several names on its line, before its
+        // '{', unless the second is an event's name: then the block's '{' is
+        // more likely missing.
+        if (model.kind != ScriptKind::Ai || (word.flags & ScriptWord::kHash))
+            continue;
+        std::uint32_t names = 1;
+        while (w + names < model.words.size() && plain(w + names) &&
+               !model.words[w + names].StartsLine() &&
+               !(model.words[w + names].flags & ScriptWord::kHash))
+            ++names;
+        if (names > 1 && w + names < model.words.size() && model.words[w + names].IsOpen() &&
+            FindEventInAnyDialect(model.kind, model.Text(w + 1)) == nullptr)
+            note(w, "the block header of several names " + QuoteWords(model, w, names));
     }
     return count;
 }

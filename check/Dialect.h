@@ -30,17 +30,13 @@ struct ExtendedFeature {
     std::string what;
 };
 
-// Whether `block`'s header lists several names before its "{" (the extended
-// AI script's way to give characters one block): the model reads the first
-// as the block's name and the others as its first event's header, which
-// then stands on the name's line, before any "{", and is no event. The
-// number of names, or 1.
-std::uint32_t HeaderNames(const ScriptModel& model, const ScriptBlock& block);
-
 // How many things only the extended game reads stand in segment `segment`
-// of `model`; with `first`, the first of them. A segment's count depends
-// only on its own words, so a caller that reads again in segments keeps one
-// count per segment.
+// of `model`; with `first`, the first of them: a directive line, an action
+// or event name only it has first on its line, an AI block header of
+// several names on its line before its '{'. Each is told by the words of
+// its line, which either dialect's reading reads alike: the sum over the
+// segments and the first are the same whichever dialect read the model, and
+// a caller that reads again in segments keeps one count per segment.
 std::uint32_t ExtendedFeatures(const ScriptModel& model, std::uint32_t segment,
                                ExtendedFeature* first = nullptr);
 

@@ -26,23 +26,28 @@ void PairNames::Read(const ScriptModel& model) {
     table.reserve(model.blocks.size());
     for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
         const ScriptBlock& block = model.blocks[b];
-        if (block.name != kNoWord)
-            table[Folded(model.Text(block.name))].blocks.push_back(b);
+        for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n) {
+            std::vector<std::uint32_t>& blocks = table[Folded(model.Text(block.name + n))].blocks;
+            if (blocks.empty() || blocks.back() != b)
+                blocks.push_back(b);
+        }
     }
     for (auto& [folded, name] : table)
-        Describe(model, name);
+        Describe(model, folded, name);
 }
 
-void PairNames::Describe(const ScriptModel& model, Name& name) {
+void PairNames::Describe(const ScriptModel& model, std::string_view folded, Name& name) {
     const ScriptBlock& first = model.blocks[name.blocks.front()];
     name.spelling = model.Source(model.words[first.name]);
+    for (std::uint32_t n = 1; n < first.nameCount; ++n)
+        if (NamesEqual(model.Text(first.name + n), folded))
+            name.spelling = model.Source(model.words[first.name + n]);
     name.triggers.clear();
-    name.triggerHashes.clear();
     for (const ScriptEvent& event : model.Events(first))
-        if (model.IsTriggerEvent(event)) {
+        if (model.IsTriggerEvent(event))
             name.triggers.push_back(Folded(model.Text(event.firstHeaderWord + 1)));
-            name.triggerHashes.push_back(NameHash(name.triggers.back()));
-        }
+    // Sorted, for the lookups of every `trigger` action.
+    std::sort(name.triggers.begin(), name.triggers.end());
 }
 
 const PairNames::Name* PairNames::Find(ScriptKind file, std::string_view name) const {
@@ -57,11 +62,19 @@ std::uint32_t PairNames::FirstBlock(ScriptKind file, std::string_view name) cons
 }
 
 bool PairNames::HasTrigger(const Name& name, std::string_view event) {
-    const std::uint64_t hash = NameHash(event);
-    for (std::size_t t = 0; t < name.triggers.size(); ++t)
-        if (name.triggerHashes[t] == hash && NamesEqual(name.triggers[t], event))
-            return true;
-    return false;
+    char buffer[64];
+    std::string longer;
+    std::string_view folded;
+    if (event.size() <= sizeof buffer) {
+        for (std::size_t i = 0; i < event.size(); ++i)
+            buffer[i] = FoldNameByte(event[i]);
+        folded = std::string_view(buffer, event.size());
+    } else {
+        longer = Folded(event);
+        folded = longer;
+    }
+    return std::binary_search(name.triggers.begin(), name.triggers.end(), folded,
+                              [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 std::vector<PairNames::BlockName> PairNames::BlockNames(const ScriptModel& model,
@@ -70,10 +83,13 @@ std::vector<PairNames::BlockName> PairNames::BlockNames(const ScriptModel& model
     names.reserve(count);
     for (std::uint32_t b = first; b < first + count; ++b) {
         BlockName& name = names.emplace_back();
-        name.named = model.blocks[b].name != kNoWord;
+        const ScriptBlock& block = model.blocks[b];
+        name.named = block.name != kNoWord;
         if (name.named) {
-            name.folded = Folded(model.Text(model.blocks[b].name));
-            name.offset = model.words[model.blocks[b].name].offset;
+            name.folded = Folded(model.Text(block.name));
+            name.offset = model.words[block.name].offset;
+            for (std::uint32_t n = 1; n < block.nameCount; ++n)
+                name.more.push_back(Folded(model.Text(block.name + n)));
         }
     }
     return names;
@@ -115,16 +131,32 @@ void PairNames::Update(const ScriptModel& model, std::uint32_t first, std::uint3
         entry.spelling = found->second.spelling;
         entry.triggers = found->second.triggers;
     };
+    const auto noteAll = [&](const BlockName& name) {
+        note(name);
+        for (const std::string& more : name.more) {
+            BlockName other = name;
+            other.folded = more;
+            note(other);
+        }
+    };
     for (const BlockName& name : removedNames)
-        note(name);
+        noteAll(name);
     for (const BlockName& name : addedNames)
-        note(name);
+        noteAll(name);
+    // Every name of a block, folded.
+    const auto namesOf = [](const BlockName& name) {
+        std::vector<std::string> all{name.folded};
+        all.insert(all.end(), name.more.begin(), name.more.end());
+        return all;
+    };
 
     for (std::uint32_t b = 0; b < removed; ++b) {
         if (!removedNames[b].named)
             continue;
-        std::vector<std::uint32_t>& blocks = table[removedNames[b].folded].blocks;
-        blocks.erase(std::remove(blocks.begin(), blocks.end(), first + b), blocks.end());
+        for (const std::string& folded : namesOf(removedNames[b])) {
+            std::vector<std::uint32_t>& blocks = table[folded].blocks;
+            blocks.erase(std::remove(blocks.begin(), blocks.end(), first + b), blocks.end());
+        }
     }
     if (shift != 0)
         for (auto& [folded, name] : table)
@@ -134,8 +166,12 @@ void PairNames::Update(const ScriptModel& model, std::uint32_t first, std::uint3
     for (std::uint32_t b = 0; b < added; ++b) {
         if (!addedNames[b].named)
             continue;
-        std::vector<std::uint32_t>& blocks = table[addedNames[b].folded].blocks;
-        blocks.insert(std::upper_bound(blocks.begin(), blocks.end(), first + b), first + b);
+        for (const std::string& folded : namesOf(addedNames[b])) {
+            std::vector<std::uint32_t>& blocks = table[folded].blocks;
+            const auto at = std::upper_bound(blocks.begin(), blocks.end(), first + b);
+            if (at == blocks.begin() || *(at - 1) != first + b)
+                blocks.insert(at, first + b);
+        }
     }
 
     for (const Before& entry : before) {
@@ -147,7 +183,7 @@ void PairNames::Update(const ScriptModel& model, std::uint32_t first, std::uint3
             continue;
         }
         Name& name = found->second;
-        Describe(model, name);
+        Describe(model, entry.folded, name);
         const std::uint32_t now = name.blocks.front();
         if (!entry.existed || now != entry.first || (now >= first && now < first + added) ||
             name.spelling != entry.spelling || name.triggers != entry.triggers)

@@ -17,10 +17,9 @@ namespace velmo {
 class PairNames {
 public:
     struct Name {
-        std::vector<std::uint32_t> blocks;        // in file order
-        std::string spelling;                     // the first block's name as written
-        std::vector<std::string> triggers;        // its `trigger` events' names, folded
-        std::vector<std::uint64_t> triggerHashes; // their NameHash
+        std::vector<std::uint32_t> blocks; // in file order
+        std::string spelling;              // the name as the first block writes it
+        std::vector<std::string> triggers; // its `trigger` events' names, folded, sorted
     };
 
     PairNames() = default;
@@ -36,11 +35,13 @@ public:
     // Whether the first block of `name` has the event `trigger EVENT`.
     static bool HasTrigger(const Name& name, std::string_view event);
 
-    // A block's name, folded, or none, and where its name stands.
+    // A block's name, folded, or none, and where its name stands; the
+    // other names of a header of several, folded.
     struct BlockName {
         bool named = false;
         std::string folded;
         std::uint32_t offset = 0;
+        std::vector<std::string> more;
         bool operator==(const BlockName&) const = default;
     };
     // The names of blocks [first, first + count) of `model`.
@@ -67,7 +68,7 @@ private:
     };
     using Table = std::unordered_map<std::string, Name, Hash, Equal>;
 
-    static void Describe(const ScriptModel& model, Name& name);
+    static void Describe(const ScriptModel& model, std::string_view folded, Name& name);
     Table& TableOf(ScriptKind file) { return files_[file == ScriptKind::Ai ? 0 : 1]; }
     const Table& TableOf(ScriptKind file) const { return files_[file == ScriptKind::Ai ? 0 : 1]; }
 

@@ -30,6 +30,14 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "condition";
     case ProblemKind::ArgumentsCut:
         return "arguments-cut";
+    case ProblemKind::SeveralNames:
+        return "several-names";
+    case ProblemKind::TooManyNames:
+        return "too-many-names";
+    case ProblemKind::BadDirective:
+        return "bad-directive";
+    case ProblemKind::ReadOtherwise:
+        return "read-otherwise";
     case ProblemKind::NameWithoutOpen:
         return "name-without-open";
     case ProblemKind::TooManyActions:
@@ -46,6 +54,10 @@ std::string_view ProblemCode(ProblemKind kind) {
         return "repeated-event";
     case ProblemKind::BraceWithMore:
         return "brace-word";
+    case ProblemKind::StrayDirective:
+        return "stray-directive";
+    case ProblemKind::CommentPastCr:
+        return "comment-past-cr";
     }
     return "unknown";
 }

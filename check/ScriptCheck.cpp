@@ -304,6 +304,18 @@ public:
         const bool last = segment + 1 == model_.segments.size();
         const std::uint32_t endBlock =
             last ? std::uint32_t(model_.blocks.size()) : model_.segments[segment + 1].firstBlock;
+        // The game's data ends at a NUL byte: it reads no event or action
+        // after it.
+        dataEnd_ = kNoWord;
+        if (start.state & ScriptSegment::kNulReported) {
+            dataEnd_ = start.firstWord;
+        } else {
+            const std::uint32_t endWord =
+                last ? std::uint32_t(model_.words.size()) : model_.segments[segment + 1].firstWord;
+            for (std::uint32_t w = start.firstWord; w < endWord && dataEnd_ == kNoWord; ++w)
+                if (model_.words[w].flags & ScriptWord::kAfterNul)
+                    dataEnd_ = w;
+        }
         for (std::uint32_t b = start.firstBlock; b < endBlock; ++b) {
             CheckBlock(b);
             const ScriptBlock& block = model_.blocks[b];
@@ -311,18 +323,15 @@ public:
             read_ = BlockRead(block) && !IsDirectiveBlock(block);
             playerBlock_ =
                 block.name != kNoWord && NamesEqual(model_.Text(block.name), kPlayerName);
-            // The extended game reads the words after the first of a header
-            // of several names as names: the model's first event is none.
-            const bool names = dialect_ == Dialect::Extended && HeaderNames(model_, block) > 1;
             for (const ScriptEvent& event : model_.Events(block)) {
                 if (event.attributes)
                     continue;
-                if (read_ && !(names && &event == &model_.events[block.firstEvent]))
-                    CheckEvent(event);
-                if (!read_)
+                if (!read_ || event.firstHeaderWord >= dataEnd_)
                     continue;
+                CheckEvent(event);
                 for (const ScriptAction& action : model_.Actions(event))
-                    CheckAction(action);
+                    if (action.firstWord < dataEnd_)
+                        CheckAction(action);
             }
         }
     }
@@ -408,8 +417,16 @@ private:
     bool BlockRead(const ScriptBlock& block) const {
         if (map_ == nullptr)
             return true;
-        return block.name != kNoWord &&
-               map_->ReadsBlock(dialect_, model_.kind, model_.Text(block.name));
+        if (block.name == kNoWord)
+            return false;
+        // A header of several names is the block of each in the extended
+        // AI script; elsewhere the first name is the block's.
+        const std::uint32_t names =
+            dialect_ == Dialect::Extended && model_.kind == ScriptKind::Ai ? block.nameCount : 1;
+        for (std::uint32_t n = 0; n < names; ++n)
+            if (map_->ReadsBlock(dialect_, model_.kind, model_.Text(block.name + n)))
+                return true;
+        return false;
     }
 
     bool IsDirective(std::uint32_t word) const {
@@ -435,46 +452,30 @@ private:
     void CheckBlock(std::uint32_t b) {
         const ScriptModel& model = model_;
         const ScriptBlock& block = model.blocks[b];
-        if (named_ && block.name != kNoWord) {
-            LookUp(model.Text(block.name));
-            const std::uint32_t first = names_.FirstBlock(model.kind, model.Text(block.name));
-            if (first != b && first != kNoWord) {
-                const ScriptWord& word = model.words[block.name];
-                const ScriptWord& firstName = model.words[model.blocks[first].name];
-                Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
-                       "Second block " + Quote(model.Source(word)) +
-                           ": only the first block of a name runs",
-                       {RelatedAt(model.kind, firstName,
-                                  "the first block " + Quote(model.Source(firstName)))},
-                       NamesOf(model, block));
-            }
+        // Each name of the block: a later block of a name never runs.
+        for (std::uint32_t n = 0; named_ && block.name != kNoWord && n < block.nameCount; ++n) {
+            const std::string_view name = model.Text(block.name + n);
+            LookUp(name);
+            const std::uint32_t first = names_.FirstBlock(model.kind, name);
+            if (first == b || first == kNoWord ||
+                !model.Within(block.condition, model.blocks[first].condition))
+                continue;
+            const ScriptWord& word = model.words[block.name + n];
+            const ScriptBlock& earlier = model.blocks[first];
+            std::uint32_t spelled = earlier.name;
+            for (std::uint32_t m = 0; m < earlier.nameCount; ++m)
+                if (NamesEqual(model.Text(earlier.name + m), name))
+                    spelled = earlier.name + m;
+            const ScriptWord& firstName = model.words[spelled];
+            Report(ProblemKind::RepeatedBlock, Severity::Warning, word,
+                   "Second block " + Quote(model.Source(word)) +
+                       ": only the first block of a name runs",
+                   {RelatedAt(model.kind, firstName,
+                              "the first block " + Quote(model.Source(firstName)))},
+                   {std::string(name)});
         }
         if (!own_)
             return;
-        // A block header of several names (up to 32 in the extended AI
-        // script) is read by the model as one name and its first event's
-        // header (HeaderNames): the original game reads the second name as an
-        // event, and that event's check says it is none. Once the model keeps
-        // a header's names, the extended game's limit is reported here, and
-        // BlockRead asks for each name.
-        const bool read = BlockRead(block) && !IsDirectiveBlock(block);
-        // The events the game counts: `attributes` is none.
-        std::uint32_t events = 0;
-        const std::uint32_t maxEvents = std::uint32_t(limits_.eventsPerBlock);
-        for (std::uint32_t e = block.firstEvent; e < block.firstEvent + block.eventCount; ++e) {
-            const ScriptEvent& event = model.events[e];
-            if (!Counts(event) || ++events != maxEvents + 1 || !read)
-                continue;
-            std::uint32_t all = 0;
-            for (const ScriptEvent& counted : model.Events(block))
-                all += Counts(counted) ? 1 : 0;
-            Report(ProblemKind::TooManyEvents, Severity::Error, model.words[event.firstHeaderWord],
-                   "Event " + std::to_string(maxEvents + 1) + " of " + Name(model, block) + " (" +
-                       std::to_string(all) + " in all): the " + std::string(DialectName(dialect_)) +
-                       " game stops loading the level at " + std::to_string(maxEvents + 1) +
-                       " events in one block",
-                   {}, NamesOf(model, block));
-        }
         // Repeated headers, by their hashes: a few events are compared
         // with each other, many through a table.
         constexpr std::uint32_t kFew = 32;
@@ -489,12 +490,14 @@ private:
                 for (std::uint32_t earlier = block.firstEvent; earlier < e && first == kNoWord;
                      ++earlier)
                     if (hashes[earlier - block.firstEvent] == hash &&
-                        SameHeader(model, model.events[earlier], event))
+                        SameHeader(model, model.events[earlier], event) &&
+                        model.Within(event.condition, model.events[earlier].condition))
                         first = earlier;
                 hashes[e - block.firstEvent] = hash;
             } else {
                 for (auto [at, end] = headers_.equal_range(hash); at != end; ++at)
                     if (SameHeader(model, model.events[at->second], event) &&
+                        model.Within(event.condition, model.events[at->second].condition) &&
                         (first == kNoWord || at->second < first))
                         first = at->second;
             }
@@ -512,49 +515,7 @@ private:
                                   "the first event " + Header(model, model.events[first]))},
                        std::move(names));
             }
-            if (!event.attributes && read)
-                CountActions(block, event);
         }
-    }
-
-    // The 64th action of an event stops the game in both dialects. A
-    // directive line is no action to the extended game; what its branches
-    // hold depends on settings the checker cannot know, so there the count
-    // warns.
-    void CountActions(const ScriptBlock& block, const ScriptEvent& event) {
-        const std::uint32_t most = std::uint32_t(limits_.actionsPerEvent);
-        if (event.actionCount <= most)
-            return;
-        std::uint32_t counted = 0;
-        std::uint32_t at = kNoWord;
-        bool directives = false;
-        for (const ScriptAction& action : model_.Actions(event)) {
-            if (IsDirective(action.firstWord)) {
-                directives = true;
-                continue;
-            }
-            if (++counted == most + 1)
-                at = action.firstWord;
-        }
-        if (at == kNoWord)
-            return;
-        std::vector<std::string> names = NamesOf(model_, block);
-        names.push_back(HeaderText(model_, event));
-        const std::string what = "Action " + std::to_string(most + 1) + " of event " +
-                                 Header(model_, event) + " (" + std::to_string(counted) +
-                                 " in all)";
-        if (directives)
-            Report(ProblemKind::TooManyActions, Severity::Warning, model_.words[at],
-                   what +
-                       ": with some choices of the settings its directives test, the game "
-                       "stops at " +
-                       std::to_string(most + 1) + " actions in one event",
-                   {}, std::move(names));
-        else
-            Report(ProblemKind::TooManyActions, Severity::Error, model_.words[at],
-                   what + ": the game stops loading the level at " + std::to_string(most + 1) +
-                       " actions in one event",
-                   {}, std::move(names));
     }
 
     // The dialect's action or event names nearest to `word`. A file being
@@ -965,6 +926,7 @@ private:
     // The block being checked.
     std::uint32_t block_ = 0;
     bool read_ = true;
+    std::uint32_t dataEnd_ = kNoWord; // the first word after a NUL byte
     bool playerBlock_ = false;
     // Room the checks use again from segment to segment, one per thread.
     struct Scratch {
@@ -1011,6 +973,8 @@ std::uint64_t SegmentNamesPrint(const ScriptModel& model, std::uint32_t segment)
         const ScriptBlock& block = model.blocks[b];
         print = Mix(print,
                     block.name == kNoWord ? 1 : bytesHash(model.Source(model.words[block.name])));
+        for (std::uint32_t n = 1; block.name != kNoWord && n < block.nameCount; ++n)
+            print = Mix(print, bytesHash(model.Source(model.words[block.name + n])) ^ 4);
         for (const ScriptEvent& event : model.Events(block))
             if (model.IsTriggerEvent(event))
                 print =
@@ -1122,8 +1086,8 @@ std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& l
 }
 
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
-                                     const EntityIndex* map, DialectChoice choice) {
-    const Dialect dialect = DialectOf(ai, level, choice).dialect;
+                                     const EntityIndex* map) {
+    const Dialect dialect = ai.dialect;
     if (map == nullptr)
         return CheckPair(ai, level, static_cast<const MapNames*>(nullptr), dialect);
     const MapNames names(*map);
@@ -1137,21 +1101,21 @@ std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view 
     // read on two threads, each counting what only the extended game reads.
     thread_local ScriptModel ai;
     thread_local ScriptModel level;
-    std::uint64_t features[2] = {0, 0};
-    ScriptModel* const models[2] = {&ai, &level};
     const bool large = aiBytes.size() + levelBytes.size() > 64 * 1024;
-    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
-        ScriptModel& model = *models[f];
-        ReadScript(f == 0 ? aiBytes : levelBytes, f == 0 ? ScriptKind::Ai : ScriptKind::Level,
-                   model);
-        if (choice == DialectChoice::Auto)
-            for (std::uint32_t s = 0; s < model.segments.size() && features[f] == 0; ++s)
-                features[f] += ExtendedFeatures(model, s);
-    });
-    const Dialect dialect = choice == DialectChoice::Original   ? Dialect::Original
-                            : choice == DialectChoice::Extended ? Dialect::Extended
-                            : features[0] + features[1] > 0     ? Dialect::Extended
-                                                                : Dialect::Original;
+    const auto read = [&](Dialect dialect) {
+        ScriptModel* const models[2] = {&ai, &level};
+        RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+            ReadScript(f == 0 ? aiBytes : levelBytes, f == 0 ? ScriptKind::Ai : ScriptKind::Level,
+                       dialect, *models[f]);
+        });
+    };
+    // The automatic choice reads the pair as the original game does, then
+    // again as the extended game if anything in it is only the extended
+    // game's: both readings note the same things.
+    Dialect dialect = choice == DialectChoice::Extended ? Dialect::Extended : Dialect::Original;
+    read(dialect);
+    if (choice == DialectChoice::Auto && DialectOf(ai, level, choice).dialect == Dialect::Extended)
+        read(dialect = Dialect::Extended);
     std::vector<ScriptProblem> problems;
     if (map == nullptr) {
         problems = CheckPair(ai, level, static_cast<const MapNames*>(nullptr), dialect);

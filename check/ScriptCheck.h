@@ -18,16 +18,19 @@ class EntityIndex;
 // sorted by file (the AI script first), then by place.
 //
 // The pair is read in one dialect (check/Dialect.h). Errors are the
-// mistakes that stop the game when it loads the level or runs a line: the
-// structure's, an action or event name the dialect does not know, the
-// limits of actions per event and events per block, and each condition of
-// the language (language/Vocabulary.h) that holds for an action's
+// mistakes that stop the game when it loads the level (as every character
+// reads the file, under every choice of the settings its directives test:
+// see ReadScript) or runs a line: the structure's, an action or event name
+// the dialect does not know, the limits of actions per event and events per
+// block where every choice of the settings reaches them, and each condition
+// of the language (language/Vocabulary.h) that holds for an action's
 // arguments, where the game stops for certain; warnings are what the game
 // passes over in silence (a block or event that never runs, an action that
 // does nothing or never completes, the game's reading ending early, an
-// action's arguments cut) and the conditions the game's data marks as less
-// certain. Conditions that need data of the game the checker lacks, or the
-// game's state when the line runs, are not reported.
+// action's arguments cut, the limits where only some choices reach them) and
+// the conditions the game's data marks as less certain. Conditions that need
+// data of the game the checker lacks, or the game's state when the line
+// runs, are not reported.
 //
 // With a map, names of the map an action looks up are checked, and only
 // the blocks some entity of the map reads (an AI's ainame, a scripted
@@ -45,12 +48,19 @@ class EntityIndex;
 std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
                                      const EntityIndex* map,
                                      DialectChoice choice = DialectChoice::Auto);
+// The same in a dialect.
+inline std::vector<ScriptProblem> CheckPair(std::string_view aiBytes, std::string_view levelBytes,
+                                            const EntityIndex* map, Dialect dialect) {
+    return CheckPair(aiBytes, levelBytes, map,
+                     dialect == Dialect::Original ? DialectChoice::Original
+                                                  : DialectChoice::Extended);
+}
 
 // The same on models already read (ReadScript with ScriptKind::Ai and
-// ScriptKind::Level), for a caller that keeps them for navigation.
+// ScriptKind::Level, in one dialect, in which they are checked), for a
+// caller that keeps them for navigation.
 std::vector<ScriptProblem> CheckPair(const ScriptModel& ai, const ScriptModel& level,
-                                     const EntityIndex* map,
-                                     DialectChoice choice = DialectChoice::Auto);
+                                     const EntityIndex* map);
 
 // The same with the map's names already gathered (a caller that keeps
 // them, as the workspace does with those of its companion entity files) and

@@ -4,6 +4,7 @@
 #include "language/Names.h"
 #include "language/Vocabulary.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,14 +29,20 @@ enum class ProblemKind : std::uint8_t {
     CloseWithoutBlock, // a "}" where a block name is expected
     OpenWithoutName,   // a "{" where a block name is expected
     EndInsideBlock,    // the game's reading ends (NUL, "", a long word) inside a block
-    TooManyActions,    // 64 actions in one event
-    TooManyEvents,     // more events in one block than the dialect reads
     UnknownAction,     // an action name the dialect does not know
     UnknownEvent,      // an event name the dialect does not know
     OtherDialect,      // an action or event name only the other dialect knows
-    // Errors or warnings, as the condition says.
-    Condition, // a condition of the language under which the game stops or the
-               // line does nothing (ScriptProblem::stop says which)
+    SeveralNames,      // a block header of several names where the game reads one
+    TooManyNames,      // more names before a block's "{" than the extended game holds
+    BadDirective,      // an `#if` whose operator is unknown or missing
+    ReadOtherwise,     // a word a block's own character and every other read differently,
+                       // so that the others stop (or the block's own character does)
+    // Errors or warnings.
+    Condition,      // a condition of the language under which the game stops or the
+                    // line does nothing (ScriptProblem::stop says which)
+    TooManyActions, // 64 actions in one event (an error when every choice of the
+                    // settings the directives test reaches it)
+    TooManyEvents,  // more events in one block than the dialect holds (likewise)
     // Warnings.
     NameWithoutOpen,  // a block name not followed by "{"
     ArgumentsCut,     // an action's argument text longer than the game keeps
@@ -45,6 +52,8 @@ enum class ProblemKind : std::uint8_t {
     RepeatedBlock,    // a second block of a name, which never runs
     RepeatedEvent,    // a second event of a header in a block, which never runs
     BraceWithMore,    // a brace word with more after the brace ("{7")
+    StrayDirective,   // an `#else` or `#endif` without its `#if`, an `#if` without `#endif`
+    CommentPastCr,    // a "//" comment that runs on past a CR alone (only a LF ends it)
 };
 
 // The stable code of a kind of problem: "unclosed-block", "brace-word", ...;
@@ -112,19 +121,43 @@ struct ScriptWord {
     std::uint32_t length = 0;
     std::uint32_t line = 1;   // 1-based
     std::uint32_t column = 1; // 1-based, in bytes
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
 
-    static constexpr std::uint8_t kQuoted = 1;      // in double quotes
-    static constexpr std::uint8_t kUnclosed = 2;    // its closing quote is missing
-    static constexpr std::uint8_t kLineStart = 4;   // a line break stands before it
-    static constexpr std::uint8_t kOpenBrace = 8;   // counts as "{" (its first byte is "{")
-    static constexpr std::uint8_t kCloseBrace = 16; // counts as "}"
+    static constexpr std::uint16_t kQuoted = 1;   // in double quotes
+    static constexpr std::uint16_t kUnclosed = 2; // its closing quote is missing
+    // A LF stands before it, outside quoted words and "/* */" comments: the
+    // game's line break, which ends an action's line. A CR alone counts for
+    // the places of words only.
+    static constexpr std::uint16_t kLineStart = 4;
+    static constexpr std::uint16_t kOpenBrace = 8;   // counts as "{" (its first byte is "{")
+    static constexpr std::uint16_t kCloseBrace = 16; // counts as "}"
+    // The game reads an empty word: "" or an unquoted word of 1024 bytes or
+    // more. Where it reads one word at a time that is the end of its data.
+    static constexpr std::uint16_t kEmpty = 32;
+    // A NUL byte stands before it outside quoted words: the game's data has
+    // ended before it.
+    static constexpr std::uint16_t kAfterNul = 64;
+    // A word of a directive the model honours (the extended dialect's `#if`
+    // with its setting, operator and number, `#else`, `#endif`): no action,
+    // event or name.
+    static constexpr std::uint16_t kDirective = 128;
+    // Unquoted and starting with "#": a directive where the game honours one.
+    static constexpr std::uint16_t kHash = 256;
+    // The name of a block the model reads exactly as its own character
+    // does under each choice of the settings: directives only where the
+    // model honours them, each closed in the block, no mistake mended, no
+    // early end inside it.
+    static constexpr std::uint16_t kPlainBlock = 512;
+    // A CR alone stands before it, between words or in a "//" comment: a
+    // line break of places only.
+    static constexpr std::uint16_t kLoneCr = 1024;
 
     bool operator==(const ScriptWord&) const = default;
     bool Quoted() const { return flags & kQuoted; }
     bool StartsLine() const { return flags & kLineStart; }
     bool IsOpen() const { return flags & kOpenBrace; }
     bool IsClose() const { return flags & kCloseBrace; }
+    bool IsDirective() const { return flags & kDirective; }
 };
 
 // A problem about `word` of a file of `file`'s kind.
@@ -156,11 +189,15 @@ inline RelatedPlace RelatedAt(ScriptKind file, const ScriptWord& word, std::stri
 
 // An action: its word and its arguments, the rest of the words of its line
 // (a line break inside a quoted word or a /* */ comment does not end the
-// line). In an `attributes` event the items are the attribute lines, a name
-// and its values.
+// line, nor does a CR alone). In an `attributes` event the items are the
+// attribute lines, a name and its values.
+//
+// `condition` is the directive branch it stands in (ScriptDirective), the
+// innermost: kNoWord when no directive holds it.
 struct ScriptAction {
     std::uint32_t firstWord = 0; // the action's own word; the arguments follow
     std::uint32_t wordCount = 0;
+    std::uint32_t condition = kNoWord;
 
     bool operator==(const ScriptAction&) const = default;
 };
@@ -174,62 +211,191 @@ struct ScriptEvent {
     std::uint32_t close = kNoWord;
     std::uint32_t firstAction = 0;
     std::uint32_t actionCount = 0;
+    std::uint32_t condition = kNoWord;
     bool attributes = false; // an AI's `attributes`: attribute lines, not actions
 
     bool operator==(const ScriptEvent&) const = default;
 };
 
-// A block: its name (kNoWord for a "{" that stands where a name should),
-// its braces (kNoWord where the file lacks one) and its events.
+// A block: its names (kNoWord for a "{" that stands where a name should;
+// the extended game's AI script reads every word before the "{" as one more
+// name: `nameCount` words from `name`), its braces (kNoWord where the file
+// lacks one) and its events.
 struct ScriptBlock {
     std::uint32_t name = kNoWord;
+    std::uint32_t nameCount = 1; // 0 without a name
     std::uint32_t open = kNoWord;
     std::uint32_t close = kNoWord;
     std::uint32_t firstEvent = 0;
     std::uint32_t eventCount = 0;
+    std::uint32_t condition = kNoWord;
 
     bool operator==(const ScriptBlock&) const = default;
 };
 
+// A directive of the extended dialect where the model honours it: where an
+// action, an event or a block name is read. The actions, events and blocks
+// of an `#if` branch and those of its `#else` are all read; each records the
+// branch it stands in, so that a check can tell under which settings it
+// runs.
+struct ScriptDirective {
+    enum class Kind : std::uint8_t { If, Else, Endif };
+    Kind kind = Kind::If;
+    std::uint32_t word = 0;      // `#if`, `#else` or `#endif`
+    std::uint32_t wordCount = 1; // an `#if` with its setting, operator and number
+    // `#else` and `#endif`: the `#if` they belong to (kNoWord for none).
+    std::uint32_t opening = kNoWord;
+    // The branch it stands in: an `#if` or an `#else` (kNoWord for none).
+    std::uint32_t parent = kNoWord;
+
+    bool operator==(const ScriptDirective&) const = default;
+};
+
+// A set of the choices of the settings a file's directives test, as bits:
+// at most 256 choices.
+using ChoiceBits = std::array<std::uint64_t, 4>;
+inline constexpr std::size_t kMaxChoices = 256;
+
+// Where the game's reading of a file stops for some character: what the
+// checker's reading of the game finds (see ReadScript). `word` is the word
+// it stops at (the model's word count for the end of the file); `header` the
+// first name of the block whose own character stops (kNoWord for every
+// character the reading of other blocks stops). `choices` are the choices of
+// the settings the directives test under which it stops (bits of
+// ScriptModel::choices; all set without directives).
+struct ReadingStop {
+    enum class Kind : std::uint8_t {
+        EndOfScript,     // "'}' expected, end of script found"
+        UnexpectedClose, // "'}' found, but not expected"
+        UnexpectedOpen,  // "'{' found, NAME expected"
+        UnknownEvent,    // a word read as an event that no event has
+        UnknownState,    // a `statechange` header word that is no state
+        TooManyEvents,
+        TooManyActions, // the 64th action of one event (`word` is that action)
+        TooManyNames,
+        BadDirective,
+    };
+    Kind kind = Kind::EndOfScript;
+    std::uint32_t word = 0;
+    std::uint32_t header = kNoWord;
+    std::uint32_t event = kNoWord; // the event's first header word, for the counts
+    // The word the reading read when it stopped (after `word` for an `#if`
+    // whose operator or number is wrong; the word count for the end).
+    std::uint32_t found = 0;
+    ChoiceBits choices{};
+
+    bool operator==(const ReadingStop&) const = default;
+};
+
+// A place where the reading of other blocks (the game's reading for a
+// character without a block) wants a block name and reads `word`, under
+// `choices`.
+struct WantedName {
+    std::uint32_t word = 0;
+    ChoiceBits choices{};
+
+    bool operator==(const WantedName&) const = default;
+};
+
+// One way the game's reading stands, under some choices of the settings: the
+// reading of other blocks, or a block's own character's reading.
+struct GamePath {
+    std::uint8_t mode = 0;
+    std::uint8_t directive = 0;      // a directive being read or skipped
+    std::uint16_t names = 0;         // names of the header being read
+    std::int32_t level = 0;          // braces counted while skipping a block
+    std::uint32_t depth = 0;         // `#if`s that hold
+    std::uint32_t nested = 0;        // `#if`s inside a branch being skipped
+    std::uint32_t header = kNoWord;  // a block's own reading: its first name
+    std::uint32_t event = kNoWord;   // the event being read: its first header word
+    std::uint32_t word = kNoWord;    // the action being read
+    std::uint32_t count = 0;         // actions of the event
+    std::uint32_t events = 0;        // events of the block
+    std::uint32_t setting = kNoWord; // the `#if` being read: its setting, operator and word
+    std::uint32_t op = kNoWord;
+    std::uint32_t directiveWord = kNoWord;
+    ChoiceBits choices{};
+
+    bool operator==(const GamePath&) const = default;
+};
+
 // Where the reading starts anew between blocks: at a block name read at the
-// top level with nothing else pending. The model from a segment's start on
-// depends only on the bytes from there and on `state`, so after an edit
-// the file is read again from the segment the edit touches up to the first
-// later segment that starts as before; the rest is moved, not read.
-// Segment 0 starts at the file's start; the others at their first word.
+// top level with nothing else pending (no directive open). The model from a
+// segment's start on depends only on the bytes from there, on `state` and
+// on `game`, so after an edit the file is read again from the segment the
+// edit touches up to the first later segment that starts as before; the rest
+// is moved, not read. Segment 0 starts at the file's start; the others at
+// their first word.
 struct ScriptSegment {
     std::uint32_t firstWord = 0;
     std::uint32_t firstAction = 0;
     std::uint32_t firstEvent = 0;
     std::uint32_t firstBlock = 0;
     std::uint32_t firstProblem = 0;
+    std::uint32_t firstDiagnosis = 0;
+    std::uint32_t firstDirective = 0;
     std::uint8_t state = 0;
+    std::uint8_t notes = 0;
+    // How the game's reading stands at the segment's start, one path per
+    // way; empty for the plain start: the reading of other blocks wanting a
+    // name, under every choice, nothing else pending.
+    std::vector<GamePath> game;
 
     static constexpr std::uint8_t kNulReported = 1; // a NUL byte was reported before it
+    // Notes: what only the extended game reads, used in the segment where
+    // an action, an event or a block name is read.
+    static constexpr std::uint8_t kUsesDirective = 1;    // `#if`, `#else`, `#endif`
+    static constexpr std::uint8_t kUsesSeveralNames = 2; // a block header of several names
 
     bool operator==(const ScriptSegment&) const = default;
 };
 
-// A script file as the game reads it, read in one pass: its blocks, each
-// block's events with their headers and each event's actions with their
-// arguments, all with their places, and the structure problems found on the
-// way. After a mistake that stops the game the reading goes on as the file
-// was meant (an unclosed block closed before the next block's name, a
-// missing "{" put after the header's first line, ...), so a mistake gives
-// one problem and the rest of the file is still read.
+// A script file as the game reads it, read in one pass in a dialect: its
+// blocks, each block's events with their headers and each event's actions
+// with their arguments, all with their places, the directives, and the
+// structure problems found on the way. After a mistake that stops the game
+// the reading goes on as the file was meant (an unclosed block closed
+// before the next block's name, a missing "{" put after the header's first
+// line, ...), so a mistake gives one problem and the rest of the file is
+// still read.
+//
+// The game reads the file once per character (the level script once per
+// scripted entity): every character reads other blocks by counting braces,
+// and only its own block as events and actions, under the settings its
+// directives test. Beside the model's own reading, the reading checks the
+// file as every character reads it, under every choice of those settings
+// (`stops`, `wanted`); the reading's mistakes (`diagnoses`) are problems
+// where such a stop goes with them, and a stop no mistake explains is one
+// of its own (`problems`).
 //
 // Plain data: the blocks, events and actions refer to the words by index.
 // `bytes` is the text the model was read from; it must outlive the model's
 // use of Text().
 struct ScriptModel {
     ScriptKind kind = ScriptKind::Ai;
+    Dialect dialect = Dialect::Original;
     std::string_view bytes;
     std::vector<ScriptWord> words;
     std::vector<ScriptAction> actions;
     std::vector<ScriptEvent> events;
     std::vector<ScriptBlock> blocks;
-    std::vector<ScriptProblem> problems; // in reading order, segment by segment
-    std::vector<ScriptSegment> segments; // at least one once read
+    std::vector<ScriptDirective> directives;
+    std::vector<ScriptProblem> problems;  // in reading order, segment by segment
+    std::vector<ScriptProblem> diagnoses; // the reading's own findings, segment by segment
+    std::vector<ScriptSegment> segments;  // at least one once read
+    // The game's readings: where they stop and where the reading of other
+    // blocks wants a name, in word order.
+    std::vector<ReadingStop> stops;
+    std::vector<WantedName> wanted;
+    // The words `#if` where the game may read one, in order, and the
+    // choices of the settings they test (as the GameReading model chooses
+    // them: one value in each stretch each setting's numbers cut the number
+    // line into), at most 256.
+    std::vector<std::uint32_t> ifWords;
+    // Each setting the directives test with the numbers they compare it
+    // with (sorted), and the choices: a value of each setting per choice.
+    std::vector<std::pair<std::string, std::vector<double>>> settings;
+    std::vector<std::vector<std::pair<std::string, double>>> choices;
 
     // The word as the game reads it (a quoted word without its quotes).
     std::string_view Text(const ScriptWord& word) const {
@@ -261,17 +427,28 @@ struct ScriptModel {
     bool IsTriggerEvent(const ScriptEvent& event) const {
         return event.headerWordCount == 2 && NamesEqual(Text(event.firstHeaderWord), kTriggerEvent);
     }
+    // Whether a condition (an action's, event's or block's) is `outer` or
+    // stands inside it: then whenever it holds, `outer` holds.
+    bool Within(std::uint32_t condition, std::uint32_t outer) const {
+        for (; condition != kNoWord; condition = directives[condition].parent)
+            if (condition == outer)
+                return true;
+        return outer == kNoWord;
+    }
 };
 
 // The longest text read: places are 32-bit numbers. A longer text is read
 // up to this length, with a warning at its end.
 inline constexpr std::size_t kMaxScriptBytes = 0xffffffffu - 1;
 
-// Reads a script file's bytes.
-ScriptModel ReadScript(std::string_view bytes, ScriptKind kind);
+// Reads a script file's bytes in a dialect (the original game's when none
+// is given).
+ScriptModel ReadScript(std::string_view bytes, ScriptKind kind,
+                       Dialect dialect = Dialect::Original);
 // The same into `model`, whose room is used again: a caller that reads
 // often keeps its model and spares the allocations.
 void ReadScript(std::string_view bytes, ScriptKind kind, ScriptModel& model);
+void ReadScript(std::string_view bytes, ScriptKind kind, Dialect dialect, ScriptModel& model);
 
 // A change of a text: the `removed` bytes at `offset` replaced by
 // `inserted` bytes.
@@ -297,6 +474,8 @@ struct ReadSplice {
     std::int64_t eventShift = 0;
     std::int64_t blockShift = 0;
     std::int64_t problemShift = 0;
+    std::int64_t diagnosisShift = 0;
+    std::int64_t directiveShift = 0;
 };
 
 // Brings `model`, read from a text, up to date with `bytes`, the text after

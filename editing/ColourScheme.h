@@ -23,10 +23,12 @@ enum class StyleId : std::uint8_t {
     Brush,
     Weapons,
     Anim,
-    Numbers, // the set "numbers"
-    Braces,  // the set "{}"
+    Numbers,   // the set "numbers"
+    Braces,    // the set "{}"
+    Directive, // a directive line of the extended game (`#if`, `#else`, `#endif`): the
+               // tokenizer's own rule and style, beside the scheme's (ScriptTokenizer.h)
 };
-inline constexpr int StyleCount = 14;
+inline constexpr int StyleCount = 15;
 
 // A colour of the scheme: a fixed RGB value, or one of the two colours that
 // follow the desktop (clWindowText and clWindow).

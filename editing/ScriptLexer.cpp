@@ -75,6 +75,8 @@ QString ScriptLexer::description(int style) const {
         return QString::fromLatin1(scheme_.numbers.name);
     case static_cast<int>(StyleId::Braces):
         return QString::fromLatin1(scheme_.braces.name);
+    case static_cast<int>(StyleId::Directive):
+        return QStringLiteral("Directive");
     default:
         for (const KeywordList& list : scheme_.keywordLists)
             if (static_cast<int>(list.id) == style)
@@ -99,21 +101,21 @@ QColor ScriptLexer::defaultColor(int style) const {
     style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultColor(style);
-    return colour(scheme_.style(static_cast<StyleId>(style)).foreground);
+    return colour(StyleOf(scheme_, static_cast<StyleId>(style)).foreground);
 }
 
 QColor ScriptLexer::defaultPaper(int style) const {
     style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultPaper(style);
-    return colour(scheme_.style(static_cast<StyleId>(style)).background);
+    return colour(StyleOf(scheme_, static_cast<StyleId>(style)).background);
 }
 
 QFont ScriptLexer::defaultFont(int style) const {
     style = BaseStyle(style);
     if (style < 0 || style >= StyleCount)
         return QsciLexerCustom::defaultFont(style);
-    const SchemeStyle& scheme = scheme_.style(static_cast<StyleId>(style));
+    const SchemeStyle scheme = StyleOf(scheme_, static_cast<StyleId>(style));
     QFont font = baseFont_;
     font.setBold(scheme.bold);
     font.setItalic(scheme.italic);

@@ -20,7 +20,48 @@ bool RunFits(std::size_t length, int quantity) {
     return quantity == 0 || length == static_cast<std::size_t>(quantity);
 }
 
+// The blanks before a line's first word.
+std::size_t Indent(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+        ++first;
+    return first;
+}
+
 } // namespace
+
+SchemeStyle DirectiveStyle(const ColourScheme& scheme) {
+    SchemeStyle style;
+    style.foreground.name = "directive";
+    style.foreground.rgb = 0xa05000; // a brown orange, apart from the scheme's colours
+    style.background = scheme.defaultStyle.background;
+    style.bold = true;
+    return style;
+}
+
+SchemeStyle StyleOf(const ColourScheme& scheme, StyleId id) {
+    return id == StyleId::Directive ? DirectiveStyle(scheme) : scheme.style(id);
+}
+
+std::size_t ScriptTokenizer::DirectiveLength(std::string_view line) {
+    const std::size_t first = Indent(line);
+    if (first == line.size() || line[first] != '#')
+        return 0;
+    std::size_t end = first + 1;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+        ++end;
+    const std::string_view word = line.substr(first, end - first);
+    if (word != "#if" && word != "#else" && word != "#endif")
+        return 0;
+    // Its words, to a comment.
+    std::size_t last = line.find("//", end);
+    if (last == std::string_view::npos)
+        last = line.size();
+    while (last > end &&
+           (line[last - 1] == ' ' || line[last - 1] == '\t' || line[last - 1] == '\r'))
+        --last;
+    return last - first;
+}
 
 ScriptTokenizer::ScriptTokenizer(const ColourScheme& scheme)
     : keywords_(KeywordEntries(scheme)), commentOpen_(scheme.comment.open),
@@ -55,6 +96,22 @@ RangeState ScriptTokenizer::tokenizeLine(std::string_view line, RangeState start
             {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(length), style});
     };
 
+    // A directive line, in either state: blanks, the directive, a comment.
+    if (const std::size_t directive = DirectiveLength(line); directive != 0) {
+        const std::size_t first = Indent(line);
+        const StyleId around = start == RangeState::New ? StyleId::New : StyleId::Default;
+        if (first > 0)
+            push(0, first, around);
+        push(first, directive, StyleId::Directive);
+        std::size_t at = first + directive;
+        const std::size_t comment = line.find(commentOpen_, at);
+        const std::size_t rest = comment == std::string_view::npos ? n : comment;
+        if (rest > at)
+            push(at, rest - at, around);
+        if (rest < n)
+            push(rest, n - rest, StyleId::Comment);
+        return start;
+    }
     std::size_t pos = 0;
     if (start == RangeState::New) {
         // The range ends at a "{" with nothing but blanks and tabs before it.

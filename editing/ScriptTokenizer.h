@@ -24,7 +24,19 @@ struct Token {
     bool operator==(const Token&) const = default;
 };
 
-// Cuts script lines into coloured tokens by the scheme's matching rules.
+// The style of directive lines (`#if SETTING OP NUMBER`, `#else`, `#endif`),
+// the tokenizer's own beside the scheme's: a colour of its own on the
+// scheme's default background.
+SchemeStyle DirectiveStyle(const ColourScheme& scheme);
+
+// The style `id` stands for: the scheme's, or the directives' own.
+SchemeStyle StyleOf(const ColourScheme& scheme, StyleId id);
+
+// Cuts script lines into coloured tokens by the scheme's matching rules,
+// and directive lines by a rule of its own: a line whose first word (after
+// blanks and tabs) is `#if`, `#else` or `#endif` is a directive to its end
+// or to a "//" comment, whatever the range it stands in, which it leaves
+// as it is.
 // Built once per scheme; const and free of state between lines, so one
 // tokenizer serves every editor.
 class ScriptTokenizer {
@@ -46,6 +58,7 @@ public:
     // whose first byte other than blanks and tabs is "{" ends in the main
     // rules. Every other line ends in the state it starts in, so the state
     // at any line end follows from the nearest such line above.
+    // A directive line starts with "#": it is none of these.
     std::optional<RangeState> fixedEndState(std::string_view line) const {
         if (!line.empty() && line[0] == newOpen_)
             return RangeState::New;
@@ -56,6 +69,11 @@ public:
             return RangeState::Main;
         return std::nullopt;
     }
+
+    // The length of a directive line's directive (its word and what follows
+    // it up to a "//" comment or the end, trailing blanks left out), or 0 for
+    // a line that is no directive.
+    static std::size_t DirectiveLength(std::string_view line);
 
 private:
     enum Flag : std::uint8_t {

@@ -500,7 +500,7 @@ void Workspace::Check() {
         File* file = whole[f];
         if (file == nullptr)
             return;
-        ReadScript(file->text, file->kind, file->model);
+        ReadScript(file->text, file->kind, dialect_, file->model);
         file->CountFeatures(0, std::uint32_t(file->features.size()), file->SegmentCount());
     });
     for (const auto& owned : files_) {
@@ -546,10 +546,18 @@ void Workspace::Check() {
                           removedNames, changed);
         reads.push_back(std::move(read));
     }
-    // The dialect follows the texts: when it changes, every check runs again.
+    // The dialect follows the texts: when it changes, both files are read
+    // again in it (each reading notes the same things only the extended
+    // game reads, so the choice stays) and every check runs again.
     const Dialect dialect = DialectNow();
     if (dialect != dialect_) {
         dialect_ = dialect;
+        const bool big = files_[0]->text.size() + files_[1]->text.size() > 64 * 1024;
+        RunTasks(2, big ? 2 : 1, [&](std::size_t f) {
+            File& file = *files_[f];
+            ReadScript(file.text, file.kind, dialect_, file.model);
+            file.CountFeatures(0, std::uint32_t(file.features.size()), file.SegmentCount());
+        });
         checkAll_ = true;
     }
     if (checkAll_) {

@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "desktop/ProgramInfo.h"
 #include "editing/ScriptEditor.h"
+#include "editing/ScriptLexer.h"
 #include "tests/support/Windows.h"
 
 #include <QDragEnterEvent>
@@ -150,6 +151,29 @@ private slots:
             expected << filled(error);
         QCOMPARE(user_.errors, expected);
         QVERIFY(Form1->isVisible());
+    }
+
+    // Both editors colour the extended game's directives in their own style,
+    // whether between blocks or among actions.
+    void directivesColouredInBothEditors() {
+        WriteAll(path("skills.ai"), "player\n{\n\tspawn\n\t{\n#if g_gameskill >= 2\n\t\twait 5\n"
+                                    "#endif\n\t}\n}\n");
+        WriteAll(path("skills.script"), "#if g_gameskill == 0\nlift\n{\n}\n#else\ndoor\n{\n}\n"
+                                        "#endif\n");
+        Form1->openFiles({path("skills.ai")});
+        QCOMPARE(ScriptFileName, path("skills.ai"));
+        const int directive = int(velmo::StyleId::Directive);
+        for (ScriptEditor* editor : {Form1->SynEdit1, Form1->SynEdit2}) {
+            editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+            const QByteArray text = editor->bytes();
+            for (qsizetype at = text.indexOf('#'); at >= 0; at = text.indexOf('#', at + 1))
+                QCOMPARE(velmo::ScriptLexer::StyleAt(*editor, long(at)), directive);
+            QCOMPARE(velmo::ScriptLexer::StyleAt(*editor, long(text.indexOf("g_gameskill"))),
+                     directive);
+            QVERIFY(velmo::ScriptLexer::StyleAt(*editor, long(text.indexOf('{'))) != directive);
+            QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, directive),
+                     long(0x0050a0)); // BGR
+        }
     }
 
     // Opening a pair from outside the dialog asks first, as Open does, when

@@ -166,8 +166,8 @@ private slots:
             << QStringList{"ai 3 error unknown-event"} << QByteArray("(did you mean 'enemysight'?)");
         QTest::newRow("the original game reads a second name of a header as an event")
             << "original" << Lines({"guard Nazi1", "{", "\tspawn", "\t{", "\t}", "}"}) << none << true
-            << QStringList{"ai 1 warning name-without-open", "ai 1 error unclosed-event", "ai 1 error unknown-event"}
-            << QByteArray("Block name 'guard' is not followed by '{'");
+            << QStringList{"ai 1 error several-names"}
+            << QByteArray("the original game reads 'Nazi1' as an event of 'guard'");
         QTest::newRow("an event only the extended game has, read as the original game")
             << "original" << Lines({"guard", "{", "\trespawn", "\t{", "\t}", "}"}) << none << true
             << QStringList{"ai 3 error other-dialect"} << QByteArray("Only the extended game has the event 'respawn'");
@@ -382,7 +382,7 @@ private slots:
             << "original" << events(64) << none << false << QStringList{} << none;
         QTest::newRow("65 events in the original game")
             << "original" << events(65) << none << false << QStringList{"ai 199 error too-many-events"}
-            << QByteArray("Event 65 of block 'guard' (65 in all): the original game stops loading the level at 65 events");
+            << QByteArray("Event 65 of block 'guard': the original game holds 64 events in one block and stops here");
         QTest::newRow("128 events in the extended game")
             << "extended" << events(128) << none << false << QStringList{} << none;
         QTest::newRow("129 events in the extended game")
@@ -390,12 +390,12 @@ private slots:
         QTest::newRow("63 actions") << "original" << actions(63, false) << none << false << QStringList{} << none;
         QTest::newRow("the 64th action stops both games")
             << "extended" << actions(64, false) << none << false << QStringList{"ai 68 error too-many-actions"}
-            << QByteArray("the game stops loading the level at 64 actions in one event");
+            << QByteArray("Action 64 in event 'spawn' of block 'guard': the game stops at 64 actions in one event");
         QTest::newRow("directive lines are no actions")
             << "extended" << actions(62, true) << none << false << QStringList{} << none;
         QTest::newRow("with directives the count depends on the settings")
             << "extended" << actions(63, true) << none << false << QStringList{"ai 70 warning too-many-actions"}
-            << QByteArray("with some choices of the settings its directives test");
+            << QByteArray("when g_gameskill == 1: the game stops at 64 actions in one event (under other settings the event holds fewer)");
         // clang-format on
     }
     void limits() { check(); }

@@ -95,14 +95,17 @@ private slots:
         const Result result = Check({"lvl.script"});
         QCOMPARE(result.status, 1);
         QCOMPARE(Heads(result), (QList<QByteArray>{"lvl.ai:1:1: error:", "lvl.ai:7:1: note:",
-                                                   "lvl.ai:10:1: warning:", "lvl.ai:7:1: note:",
-                                                   "lvl.script:5:3: error:"}));
+                                                   "lvl.ai:7:1: note:", "lvl.ai:10:1: warning:",
+                                                   "lvl.ai:7:1: note:", "lvl.script:5:3: error:"}));
         QCOMPARE(result.Lines().mid(0, 2),
                  (QList<QByteArray>{"lvl.ai:1:1: error: Block 'player' is never closed: the game "
                                     "reads 'soldier' as one of its events, and the file ends "
                                     "inside it [unclosed-block]",
                                     "lvl.ai:7:1: note: 'soldier', read as an event"}));
-        QCOMPARE(result.Lines().at(3), QByteArray("lvl.ai:7:1: note: the first block 'soldier'"));
+        QCOMPARE(result.Lines().at(2),
+                 QByteArray("lvl.ai:7:1: note: where the game stops for 'player' (unknown event: "
+                            "'soldier')"));
+        QCOMPARE(result.Lines().at(4), QByteArray("lvl.ai:7:1: note: the first block 'soldier'"));
         QVERIFY(result.Lines().last().endsWith(" [missing-argument]"));
         const QRegularExpression format(
             R"(^lvl\.(ai|script):\d+:\d+: ((error|warning): \S.* \[[a-z-]+\]|note: \S.*)$)");
@@ -151,7 +154,7 @@ private slots:
         Write("bad.ai", "player\n");
         const Result result = Check({"bad.ai", "missing.script"});
         QCOMPARE(result.status, 2);
-        QCOMPARE(Heads(result), QList<QByteArray>{"bad.ai:1:1: error:"});
+        QCOMPARE(Heads(result), (QList<QByteArray>{"bad.ai:1:1: error:", "bad.ai:1:1: note:"}));
     }
 
     void aPairNamedTwice() {
@@ -159,14 +162,15 @@ private slots:
         Write("twice.script", "lift\n{\n}\n");
         const Result result = Check({"twice.ai", "twice.script", "./twice.ai"});
         QCOMPARE(result.status, 1);
-        QCOMPARE(Heads(result), QList<QByteArray>{"twice.ai:1:1: error:"});
+        QCOMPARE(Heads(result), (QList<QByteArray>{"twice.ai:1:1: error:", "twice.ai:1:1: note:"}));
     }
 
     void twoPairsInTheirOrder() {
         Write("b.ai", "player\n");
         Write("a.script", "lift\n");
         const Result result = Check({"b.ai", "a.script"});
-        QCOMPARE(Heads(result), (QList<QByteArray>{"b.ai:1:1: error:", "a.script:1:1: error:"}));
+        QCOMPARE(Heads(result), (QList<QByteArray>{"b.ai:1:1: error:", "b.ai:1:1: note:",
+                                                   "a.script:1:1: error:", "a.script:1:1: note:"}));
     }
 
     void theMap() {

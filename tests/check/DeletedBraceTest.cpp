@@ -1,7 +1,9 @@
-// Realistic script pairs with their maps check clean, in every line-end
-// style; with any one brace deleted (a block's closing one, an event's
+// Realistic script pairs with their maps check clean with LF and CR LF line
+// ends; with any one brace deleted (a block's closing one, an event's
 // opening one) they give exactly one error, at the line where the file has
-// to be mended: the block's name, the event header's first word.
+// to be mended: the block's name, the event header's first word. With CR
+// line ends alone the game reads each file, which starts with a "//"
+// comment, as that one comment: only a LF ends it.
 
 #include "check/ScriptCheck.h"
 #include "core/FileBytes.h"
@@ -24,7 +26,7 @@ struct LineEnd {
     const char* name;
     const char* bytes;
 };
-const LineEnd kLineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+const LineEnd kLineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}};
 
 QByteArray Fixture(const QByteArray& name, const char* lineEnd) {
     const std::string bytes =
@@ -73,6 +75,26 @@ private slots:
                 velmo::CheckPair(velmo::test::View(ai), velmo::test::View(level), withMap);
             QVERIFY2(problems.empty(), velmo::test::Described(problems));
         }
+    }
+
+    void crLineEnds_data() {
+        addPairColumns();
+        for (const char* pair : kPairs)
+            QTest::addRow("%s", pair) << Fixture(QByteArray(pair) + ".ai", "\r")
+                                      << Fixture(QByteArray(pair) + ".script", "\r")
+                                      << Fixture(QByteArray(pair) + ".map", "\r");
+    }
+
+    void crLineEnds() {
+        QFETCH(QByteArray, ai);
+        QFETCH(QByteArray, level);
+        QFETCH(QByteArray, map);
+        const velmo::EntityIndex index = velmo::EntityIndex::Build(velmo::test::View(map));
+        const auto problems =
+            velmo::CheckPair(velmo::test::View(ai), velmo::test::View(level), &index);
+        QCOMPARE(velmo::test::Briefs(problems), (QStringList{"ai 1 warning", "level 1 warning"}));
+        for (const velmo::ScriptProblem& problem : problems)
+            QCOMPARE(problem.kind, velmo::ProblemKind::CommentPastCr);
     }
 
     void deletedBrace_data() {

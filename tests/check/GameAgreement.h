@@ -278,7 +278,14 @@ struct Verdicts {
     bool gameStops = false;       // for some character, under some settings
     bool gameStopsAlways = false; // under every choice of the settings
     std::string gameWhy;          // the first stop's kind and whose reading it ends
+    // Why a disagreement is none of the structure's: empty for a file whose
+    // verdicts agree or disagree. The only reason: every stop of the game is
+    // at a word it does not know as an event or a state, which the checks
+    // of the vocabulary tell (the structure reads them as events as the game
+    // does).
+    std::string excused;
     bool Agree() const { return checkerStops == gameStops; }
+    bool Excused() const { return !Agree() && !excused.empty(); }
 };
 
 inline const char* ProblemKindName(ProblemKind kind) {
@@ -299,6 +306,16 @@ inline const char* ProblemKindName(ProblemKind kind) {
         return "OpenWithoutName";
     case ProblemKind::EndInsideBlock:
         return "EndInsideBlock";
+    case ProblemKind::SeveralNames:
+        return "SeveralNames";
+    case ProblemKind::TooManyNames:
+        return "TooManyNames";
+    case ProblemKind::BadDirective:
+        return "BadDirective";
+    case ProblemKind::ReadOtherwise:
+        return "ReadOtherwise";
+    case ProblemKind::NameWithoutOpen:
+        return "NameWithoutOpen";
     case ProblemKind::TooManyActions:
         return "TooManyActions";
     case ProblemKind::TooManyEvents:
@@ -355,18 +372,28 @@ inline bool StopsLoading(const ScriptProblem& problem) {
            problem.stop == StopCode::UnknownState;
 }
 
-// The verdicts on file `which` of the pair `ai` + `level`.
-// With `events` false the game's reading takes every word for an event (the
-// structure alone, as the checker reads it today).
+inline bool IsLimit(GameStopKind kind) {
+    return kind == GameStopKind::TooManyActions || kind == GameStopKind::TooManyEvents;
+}
+
+// The verdicts on file `which` of the pair `ai` + `level`, both read in
+// `dialect`. With `events` false the game's reading takes every word for an
+// event (the structure alone).
+//
+// The game stops when some character's reading stops under some choice of
+// the settings the directives test; the counts of 64 actions and of the
+// dialect's events per block depend on settings the checker cannot know, so
+// a reading stopped only by them counts when every choice stops.
 inline Verdicts Compare(std::string_view ai, std::string_view level, const EntityIndex* map,
                         ScriptKind which, Dialect dialect, bool events = true) {
     Verdicts verdicts;
-    for (const ScriptProblem& problem : CheckPair(
-             ai, level, map,
-             dialect == Dialect::Original ? DialectChoice::Original : DialectChoice::Extended))
+    bool itemAtLoad = false;
+    for (const ScriptProblem& problem : CheckPair(ai, level, map, dialect))
         if (problem.file == which && StopsLoading(problem)) {
             verdicts.checkerStops = true;
             verdicts.checkerWhy = ProblemKindName(problem.kind);
+            itemAtLoad = problem.kind == ProblemKind::Condition &&
+                         problem.stop == StopCode::UnknownItemAtLoad;
             break;
         }
     GameFile file = MakeGameFile(which, dialect);
@@ -376,34 +403,46 @@ inline Verdicts Compare(std::string_view ai, std::string_view level, const Entit
     };
     if (!events)
         file.vocabulary = {};
-    const GameVerdicts game = ReadUnderEverySetting(which == ScriptKind::Ai ? ai : level, file);
-    // The count of 64 actions stops the game under some settings only: the
-    // checker warns of it then, and errs only when every choice reaches it.
+    const std::string_view bytes = which == ScriptKind::Ai ? ai : level;
+    const GameVerdicts game = ReadUnderEverySetting(bytes, file);
     const GameVerdict* stop = nullptr;
-    for (const GameVerdict& verdict : game.verdicts) {
-        const GameCharacter* first = verdict.FirstStop();
-        if (first && first->stop.kind != GameStopKind::TooManyActions) {
-            stop = &verdict;
-            break;
-        }
-    }
+    const GameCharacter* why = nullptr;
+    for (const GameVerdict& verdict : game.verdicts)
+        for (const GameCharacter& character : verdict.characters)
+            if (stop == nullptr && !character.stop.Loads() && !IsLimit(character.stop.kind)) {
+                stop = &verdict;
+                why = &character;
+            }
     verdicts.gameStopsAlways = game.StopsUnderEvery();
-    if (stop == nullptr && verdicts.gameStopsAlways)
+    if (stop == nullptr && verdicts.gameStopsAlways) {
         stop = game.FirstStop();
+        why = stop->FirstStop();
+    }
     verdicts.gameStops = stop != nullptr;
     if (stop) {
-        const GameCharacter* first = stop->FirstStop();
         bool blockless = false, named = false;
         for (const GameCharacter& character : stop->characters)
             if (!character.stop.Loads())
                 (character.name.empty() ? blockless : named) = true;
-        verdicts.gameWhy = std::string(GameStopName(first->stop.kind)) +
+        verdicts.gameWhy = std::string(GameStopName(why->stop.kind)) +
                            (blockless && named ? ", for every character"
                             : blockless        ? ", for a character without a block"
                                                : ", for a block's own character");
         if (!verdicts.gameStopsAlways)
             verdicts.gameWhy += ", under some settings";
+        // Read with any word taken for an event, the file loads: only the
+        // words it does not know as events or states stop the game.
+        if (!verdicts.checkerStops && events) {
+            const Verdicts structure = Compare(ai, level, map, which, dialect, false);
+            if (!structure.gameStops)
+                verdicts.excused =
+                    "the game stops only at words it does not know as events or states";
+        }
     }
+    // The game's reading registers no items: where the checker stops only
+    // at an item the game's table lacks, the reading cannot tell.
+    if (verdicts.checkerStops && !verdicts.gameStops && itemAtLoad)
+        verdicts.excused = "the game's reading registers no items";
     return verdicts;
 }
 
@@ -543,6 +582,7 @@ struct FixtureAgreement {
     Verdicts unmutated;
     std::size_t mutants = 0;
     std::size_t agreeing = 0;
+    std::size_t excused = 0;
 };
 
 struct Agreement {
@@ -550,6 +590,7 @@ struct Agreement {
     std::map<std::string, DisagreementClass> classes;
     std::size_t mutants = 0;
     std::size_t agreeing = 0;
+    std::size_t excused = 0; // disagreeing for a reason none of the structure's
     // Mutants on which the reading for every character at once differs from
     // each character's own reading (the oracle against itself), with the
     // first such file.
@@ -557,6 +598,7 @@ struct Agreement {
     std::string selfExample;
 
     double Rate() const { return mutants ? 100.0 * double(agreeing) / double(mutants) : 100.0; }
+    std::size_t Disagreeing() const { return mutants - agreeing - excused; }
 };
 
 // The reading for every character at once against each one's own reading
@@ -595,6 +637,16 @@ inline Agreement MeasureAgreement(const std::vector<AgreementFixture>& fixtures,
         if (verdicts.Agree()) {
             ++result.agreeing;
             ++result.fixtures[f].agreeing;
+        } else if (verdicts.Excused()) {
+            ++result.excused;
+            ++result.fixtures[f].excused;
+            DisagreementClass& group =
+                result.classes["excused (" + verdicts.excused + "): " + ClassOf(verdicts)];
+            ++group.count;
+            if (group.smallest.empty() || mutation.bytes.size() < group.smallest.size()) {
+                group.smallest = mutation.bytes;
+                group.what = fixture.name + ": " + mutation.what;
+            }
         } else {
             // A mutant that disagrees just as its unmutated file does shows
             // nothing new.
@@ -623,7 +675,7 @@ inline Agreement MeasureAgreement(const std::vector<AgreementFixture>& fixtures,
             for (const AgreementFixture& fixture : fixtures)
                 if (group.what.starts_with(fixture.name + ":"))
                     from = &fixture;
-            if (!name.starts_with("as its unmutated file"))
+            if (!name.starts_with("as its unmutated file") && !name.starts_with("excused"))
                 group.smallest = Shrink(group.smallest, ai ? ScriptKind::Ai : ScriptKind::Level,
                                         from ? from->dialect : Dialect::Extended);
         }

@@ -36,7 +36,12 @@ QByteArray Difference(const ScriptModel& read, const ScriptModel& whole) {
                  {"action", first(read.actions, whole.actions)},
                  {"event", first(read.events, whole.events)},
                  {"block", first(read.blocks, whole.blocks)},
+                 {"directive", first(read.directives, whole.directives)},
+                 {"diagnosis", first(read.diagnoses, whole.diagnoses)},
                  {"problem", first(read.problems, whole.problems)},
+                 {"stop", first(read.stops, whole.stops)},
+                 {"wanted name", first(read.wanted, whole.wanted)},
+                 {"#if word", first(read.ifWords, whole.ifWords)},
                  {"segment", first(read.segments, whole.segments)}};
     for (const auto& list : lists)
         if (list.at >= 0)
@@ -45,10 +50,33 @@ QByteArray Difference(const ScriptModel& read, const ScriptModel& whole) {
 }
 
 // Bytes that change how the file reads.
-constexpr std::string_view kPieces[] = {
-    "{",          "}",     "\n",   "\r",     "\r\n",  "\"",          " ",   "\t",  "//",
-    "/*",         "*/",    "\0",   "x",      "spawn", "trigger a b", "}\n", "{\n", "\nplayer\n{\n",
-    "attributes", "\n}\n", "\"\"", "soldier"};
+constexpr std::string_view kPieces[] = {"{",
+                                        "}",
+                                        "\n",
+                                        "\r",
+                                        "\r\n",
+                                        "\"",
+                                        " ",
+                                        "\t",
+                                        "//",
+                                        "/*",
+                                        "*/",
+                                        std::string_view("\0", 1),
+                                        "x",
+                                        "spawn",
+                                        "trigger a b",
+                                        "}\n",
+                                        "{\n",
+                                        "\nplayer\n{\n",
+                                        "attributes",
+                                        "\n}\n",
+                                        "\"\"",
+                                        "soldier",
+                                        "#if g_gameskill >= 2\n",
+                                        "#else\n",
+                                        "#endif\n",
+                                        "#if",
+                                        "guard_1 "};
 
 } // namespace
 
@@ -59,21 +87,31 @@ private slots:
     void randomEditsReadAsAWholeReading_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<int>("kind");
-        QTest::newRow("village ai") << "village.ai" << int(ScriptKind::Ai);
-        QTest::newRow("village level") << "village.script" << int(ScriptKind::Level);
-        QTest::newRow("castle ai") << "castle.ai" << int(ScriptKind::Ai);
-        QTest::newRow("navigate ai") << "navigate.ai" << int(ScriptKind::Ai);
+        QTest::addColumn<int>("dialect");
+        const int original = int(Dialect::Original);
+        const int extended = int(Dialect::Extended);
+        QTest::newRow("village ai") << "village.ai" << int(ScriptKind::Ai) << original;
+        QTest::newRow("village level") << "village.script" << int(ScriptKind::Level) << original;
+        QTest::newRow("castle ai") << "castle.ai" << int(ScriptKind::Ai) << original;
+        QTest::newRow("navigate ai") << "navigate.ai" << int(ScriptKind::Ai) << original;
+        QTest::newRow("extended ai, directives")
+            << "extended_dialect.ai" << int(ScriptKind::Ai) << extended;
+        QTest::newRow("extended level, directives")
+            << "extended_dialect.script" << int(ScriptKind::Level) << extended;
+        QTest::newRow("extended ai read as the original")
+            << "skill_actions.ai" << int(ScriptKind::Ai) << original;
     }
 
     void randomEditsReadAsAWholeReading() {
         QFETCH(QString, fixture);
         QFETCH(int, kind);
+        QFETCH(int, dialect);
         std::string text = Fixture(fixture.toLatin1().constData());
         QVERIFY(!text.empty());
         // A few copies, so that edits meet many blocks.
         text = text + "\n" + text + "\n" + text;
         const ScriptKind file = ScriptKind(kind);
-        ScriptModel model = ReadScript(text, file);
+        ScriptModel model = ReadScript(text, file, Dialect(dialect));
         std::mt19937 random(11);
         for (int round = 0; round < 3000; ++round) {
             TextEdit edit;
@@ -87,7 +125,7 @@ private slots:
             const std::string before = text;
             text.replace(edit.offset, edit.removed, inserted);
             ReReadScript(model, text, edit);
-            const ScriptModel whole = ReadScript(text, file);
+            const ScriptModel whole = ReadScript(text, file, Dialect(dialect));
             const QByteArray difference = Difference(model, whole);
             if (!difference.isEmpty())
                 QFAIL(QByteArray("round " + QByteArray::number(round) + ": " + difference +
@@ -98,7 +136,7 @@ private slots:
             // Now and then the file is whole again, so it is not broken for good.
             if (round % 200 == 199) {
                 text = Fixture(fixture.toLatin1().constData());
-                model = ReadScript(text, file);
+                model = ReadScript(text, file, Dialect(dialect));
             }
         }
     }

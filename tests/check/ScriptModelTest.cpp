@@ -73,7 +73,7 @@ private slots:
             << ai << QByteArray("player{ spawn{wait 5; print \"hello there\"} trigger alarm{} } soldier{ }");
         QTest::newRow("attributes lines")
             << Lines({"soldier", "{", "\tattributes", "\t{", "\t\taim_skill 0.5", "\t\tfov 90 {", "\t}", "}"})
-            << ai << QByteArray("soldier{ attributes*{aim_skill 0.5; fov 90} }");
+            << ai << QByteArray("soldier{ attributes*{aim_skill 0.5; fov 90 {} }");
         QTest::newRow("attributes of the level script hold actions")
             << Lines({"lift", "{", "\tattributes", "\t{", "\t\tfov 90", "\t}", "}"})
             << ScriptKind::Level << QByteArray("lift{ attributes{fov 90} }");
@@ -113,7 +113,8 @@ private slots:
     }
 
     // Lines count LF, CR LF and CR; a quoted word's and a comment's line
-    // breaks count for the places but do not start an action's line.
+    // breaks count for the places but do not start an action's line, nor
+    // does a CR alone.
     void places() {
         const QByteArray text = "a\r\n\t\"b\nc\" /* x\r y */ d\re\n";
         const ScriptModel model = velmo::ReadScript(velmo::test::View(text), ScriptKind::Ai);
@@ -129,7 +130,7 @@ private slots:
             texts << velmo::test::Bytes(model.Text(word));
         }
         QCOMPARE(places, (QStringList{"1:1 @0+1 line start", "2:2 @4+5 line start", "4:7 @21+1",
-                                      "5:1 @23+1 line start"}));
+                                      "5:1 @23+1"}));
         QCOMPARE(texts, (QList<QByteArray>{"a", "b\nc", "d", "e"}));
         QVERIFY(model.words[1].Quoted());
     }

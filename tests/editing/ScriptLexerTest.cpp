@@ -134,6 +134,7 @@ private slots:
         QTest::newRow("anim") << StyleId::Anim << QColor(0, 0, 255) << "bold";
         QTest::newRow("numbers") << StyleId::Numbers << QColor(0, 128, 128) << "bold";
         QTest::newRow("{}") << StyleId::Braces << QColor(0, 0, 255) << "bold";
+        QTest::newRow("directive, the tokenizer's own") << StyleId::Directive << QColor(0xa0, 0x50, 0) << "bold";
         // clang-format on
     }
 
@@ -405,8 +406,8 @@ private slots:
     // which look as their styles do; one whose words do not repeat keeps
     // its styles. Read back, both have a fresh colouring's styles.
     void longLinesGetTwinsThatLookTheSame() {
-        const QByteArray repeating =
-            "alertentity soldier_12 { wait 5 } // " + QByteArray("wait for the patrol ").repeated(400);
+        const QByteArray repeating = "alertentity soldier_12 { wait 5 } // " +
+                                     QByteArray("wait for the patrol ").repeated(400);
         QByteArray unique = "trigger ";
         for (quint32 seed = 3; unique.size() < 6000;) {
             seed = seed * 1103515245 + 12345;

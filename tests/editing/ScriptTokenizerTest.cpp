@@ -96,6 +96,21 @@ private slots:
         QTest::newRow("number and slash") << QByteArray("1/2") << M
             << "[1]default [/]default [2]numbers" << M;
 
+        // Directives, by the tokenizer's own rule, in either state.
+        QTest::newRow("#if line") << QByteArray("#if g_gameskill >= 2") << M << "[#if g_gameskill >= 2]directive" << M;
+        QTest::newRow("#else after a tab") << QByteArray("\t#else") << M << "[\\t]default [#else]directive" << M;
+        QTest::newRow("#endif and a comment") << QByteArray("#endif // skills") << M
+            << "[#endif]directive [ ]default [// skills]comment" << M;
+        QTest::newRow("#if between blocks") << QByteArray("#if g_x == 1") << N << "[#if g_x == 1]directive" << N;
+        QTest::newRow("#endif between blocks after blanks") << QByteArray("  #endif") << N
+            << "[  ]New [#endif]directive" << N;
+        QTest::newRow("#if alone") << QByteArray("#if") << M << "[#if]directive" << M;
+        QTest::newRow("no directive: #ifx") << QByteArray("#ifx") << M << "[#ifx]default" << M;
+        QTest::newRow("no directive: upper case") << QByteArray("#IF g_x == 1") << M
+            << "[#IF]default [ ]default [g_x]default [ ]default [==]default [ ]default [1]numbers" << M;
+        QTest::newRow("no directive: after an action") << QByteArray("wait 1 #if") << M
+            << "[wait]brush [ ]default [1]numbers [ ]default [#if]default" << M;
+
         // Braces.
         QTest::newRow("lone left brace") << QByteArray(" {") << M << "[ ]default [{]braces" << M;
         QTest::newRow("lone right brace") << QByteArray(" }") << M << "[ ]default [}]braces" << M;

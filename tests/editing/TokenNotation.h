@@ -13,8 +13,8 @@
 // outside printable ASCII as \xNN.
 inline QString TokenNotation(std::string_view line, const std::vector<velmo::Token>& tokens) {
     static const char* const names[] = {
-        "default",  "New",   "comment", "attributes", "notrules", "leader",  "events",
-        "commands", "accum", "brush",   "weapons",    "anim",     "numbers", "braces",
+        "default", "New",   "comment", "attributes", "notrules", "leader", "events",    "commands",
+        "accum",   "brush", "weapons", "anim",       "numbers",  "braces", "directive",
     };
     QString result;
     for (const velmo::Token& token : tokens) {

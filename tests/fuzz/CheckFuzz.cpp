@@ -1,10 +1,11 @@
 // Reads arbitrary bytes as a script pair and a map, separated by lines
 // "#~#" (AI script, level script, map; a missing part is empty, a missing
-// map is no map), builds the map's entity index and checks the pair. What
-// must hold for every input: the model's words lie inside the file in
-// reading order at their true lines and columns, its blocks, events and
-// actions refer to words and each other in order; every problem is about a
-// place inside its file, at the true line and column of its offset, with a
+// map is no map), builds the map's entity index and checks the pair in each
+// dialect. What must hold for every input: the model's words lie inside the
+// file in reading order at their true lines and columns, its blocks, events,
+// actions and directives refer to words and each other in order, the
+// game's stops and wanted names to words; every problem is about a place
+// inside its file, at the true line and column of its offset, with a
 // message on one line; the problems come sorted; the index holds only names
 // of the map and finds each of them.
 
@@ -80,7 +81,20 @@ void CheckModel(const velmo::ScriptModel& model, const std::vector<std::size_t>&
     for (const velmo::ScriptAction& action : model.actions) {
         FUZZ_CHECK(action.wordCount > 0);
         FUZZ_CHECK(action.firstWord + std::size_t(action.wordCount) <= model.words.size());
+        FUZZ_CHECK(action.condition == kNoWord || action.condition < model.directives.size());
     }
+    for (const velmo::ScriptDirective& directive : model.directives) {
+        FUZZ_CHECK(directive.word + std::size_t(directive.wordCount) <= model.words.size());
+        FUZZ_CHECK(model.words[directive.word].IsDirective());
+        FUZZ_CHECK(directive.opening == kNoWord || directive.opening < model.directives.size());
+    }
+    for (const velmo::ReadingStop& stop : model.stops) {
+        FUZZ_CHECK(stop.word <= model.words.size());
+        FUZZ_CHECK(stop.header == kNoWord || stop.header < stop.word);
+    }
+    for (const velmo::WantedName& wanted : model.wanted)
+        FUZZ_CHECK(wanted.word < model.words.size());
+    FUZZ_CHECK(!model.choices.empty() && model.choices.size() <= velmo::kMaxChoices);
 }
 
 } // namespace
@@ -107,31 +121,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const velmo::ScriptModel ai = velmo::ReadScript(parts[0], velmo::ScriptKind::Ai);
-    const velmo::ScriptModel level = velmo::ReadScript(parts[1], velmo::ScriptKind::Level);
-    const std::vector<std::size_t> aiStarts = LineStarts(parts[0]);
-    const std::vector<std::size_t> levelStarts = LineStarts(parts[1]);
-    CheckModel(ai, aiStarts);
-    CheckModel(level, levelStarts);
+    for (const velmo::Dialect dialect : {velmo::Dialect::Original, velmo::Dialect::Extended}) {
+        const velmo::ScriptModel ai = velmo::ReadScript(parts[0], velmo::ScriptKind::Ai, dialect);
+        const velmo::ScriptModel level =
+            velmo::ReadScript(parts[1], velmo::ScriptKind::Level, dialect);
+        const std::vector<std::size_t> aiStarts = LineStarts(parts[0]);
+        const std::vector<std::size_t> levelStarts = LineStarts(parts[1]);
+        CheckModel(ai, aiStarts);
+        CheckModel(level, levelStarts);
 
-    const std::vector<velmo::ScriptProblem> problems =
-        velmo::CheckPair(ai, level, hasMap ? &index : nullptr);
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        const velmo::ScriptProblem& problem = problems[i];
-        const bool inAi = problem.file == velmo::ScriptKind::Ai;
-        CheckPlace(inAi ? aiStarts : levelStarts, (inAi ? parts[0] : parts[1]).size(),
-                   problem.offset, problem.length, problem.line, problem.column);
-        FUZZ_CHECK(!problem.message.empty());
-        FUZZ_CHECK(problem.message.find_first_of("\r\n") == std::string::npos);
-        if (i > 0) {
-            const velmo::ScriptProblem& before = problems[i - 1];
-            FUZZ_CHECK(before.file < problem.file ||
-                       (before.file == problem.file &&
-                        (before.line < problem.line ||
-                         (before.line == problem.line && before.column <= problem.column))));
+        const std::vector<velmo::ScriptProblem> problems =
+            velmo::CheckPair(ai, level, hasMap ? &index : nullptr);
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const velmo::ScriptProblem& problem = problems[i];
+            const bool inAi = problem.file == velmo::ScriptKind::Ai;
+            CheckPlace(inAi ? aiStarts : levelStarts, (inAi ? parts[0] : parts[1]).size(),
+                       problem.offset, problem.length, problem.line, problem.column);
+            FUZZ_CHECK(!problem.message.empty());
+            FUZZ_CHECK(problem.message.find_first_of("\r\n") == std::string::npos);
+            if (i > 0) {
+                const velmo::ScriptProblem& before = problems[i - 1];
+                FUZZ_CHECK(before.file < problem.file ||
+                           (before.file == problem.file &&
+                            (before.line < problem.line ||
+                             (before.line == problem.line && before.column <= problem.column))));
+            }
         }
+        FUZZ_CHECK(
+            velmo::CheckPair(parts[0], parts[1], hasMap ? &index : nullptr, dialect).size() ==
+            problems.size());
     }
-    FUZZ_CHECK(velmo::CheckPair(parts[0], parts[1], hasMap ? &index : nullptr).size() ==
-               problems.size());
     return 0;
 }

@@ -42,8 +42,9 @@ constexpr std::string_view kPieces[] = {
     "\n\t\tgotocast kessler\n", "\n\t\tgotocast Kessler\n", "\n\t\tgiveweapon weapon_luger\n",
     "\n\t\tgiveweapon nothing\n", "\n\t\tgotomarker spot_1\n", "\n\t\tchangeainame lift\n",
     "\n\t\ttrigger truck up\n", "\ntruck\n{\n\ttrigger up\n\t{\n\t}\n}\n",
-    "\ttrigger up\n\t{\n\t}\n", "\n\t\tgiveperk x\n", "\n#if g_gameskill == 1\n", "\n\t\twaitx 5\n",
-    "statechange alert bad"};
+    "\ttrigger up\n\t{\n\t}\n", "\n\t\tgiveperk x\n", "\n\t\twaitx 5\n", "statechange alert bad",
+    // Directives and a header of several names.
+    "#if g_gameskill >= 2\n", "\n#if g_gameskill == 1\n", "#else\n", "#endif\n", "guard_2 "};
 
 struct Listener : Workspace::Listener {
     int textChanges = 0;
@@ -60,16 +61,39 @@ class WorkspaceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void editsCheckAsAFreshCheck() {
-        const std::string aiStart = Fixture("village.ai") + "\n" + Fixture("castle.ai");
-        const std::string levelStart = Fixture("village.script");
-        const std::string mapBytes = Fixture("village.map");
-        QVERIFY(!aiStart.empty() && !levelStart.empty() && !mapBytes.empty());
-        auto map = std::make_shared<PairMap>();
-        map->path = "village.map";
-        map->entities = EntityIndex::Build(mapBytes);
+    void editsCheckAsAFreshCheck_data() {
+        QTest::addColumn<QStringList>("ai");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("original") << QStringList{"village.ai", "castle.ai"} << "village.script"
+                                  << "village.map" << int(Dialect::Original);
+        QTest::newRow("extended, with directives")
+            << QStringList{"extended_dialect.ai", "skill_actions.ai"} << "extended_dialect.script"
+            << "extended_dialect.map" << int(Dialect::Extended);
+    }
 
+    void editsCheckAsAFreshCheck() {
+        QFETCH(QStringList, ai);
+        QFETCH(QString, level);
+        QFETCH(QString, map);
+        QFETCH(int, dialect);
+        std::string aiStart;
+        for (const QString& name : ai)
+            aiStart += (aiStart.empty() ? "" : "\n") + Fixture(name);
+        const std::string levelStart = Fixture(level);
+        const std::string mapBytes = Fixture(map);
+        QVERIFY(!aiStart.empty() && !levelStart.empty() && !mapBytes.empty());
+        auto pairMap = std::make_shared<PairMap>();
+        pairMap->path = map.toStdString();
+        pairMap->entities = EntityIndex::Build(mapBytes);
+
+        // The row's game chosen at first, then found from the texts or
+        // chosen now and then.
+        const DialectChoice first = Dialect(dialect) == Dialect::Original ? DialectChoice::Original
+                                                                          : DialectChoice::Extended;
         Workspace workspace;
+        workspace.SetDialectChoice(first);
         std::string texts[2] = {aiStart, levelStart};
         workspace.SetText(ScriptKind::Ai, texts[0]);
         workspace.SetText(ScriptKind::Level, texts[1]);
@@ -106,21 +130,25 @@ private slots:
                                inserted);
             }
             if (round % 300 == 100)
-                workspace.ChooseMap(map);
+                workspace.ChooseMap(pairMap);
             if (round % 300 == 250)
                 workspace.ChooseMap(nullptr);
             if (round % 500 == 499) {
                 texts[0] = aiStart;
                 workspace.SetText(ScriptKind::Ai, texts[0]);
             }
-            // The dialect chosen now and then, else found from the texts.
-            const DialectChoice choice = round % 700 < 600   ? DialectChoice::Auto
+            const DialectChoice choice = round < 300         ? first
+                                         : round % 700 < 600 ? DialectChoice::Auto
                                          : round % 700 < 650 ? DialectChoice::Original
                                                              : DialectChoice::Extended;
             workspace.SetDialectChoice(choice);
-            const ScriptModel ai = ReadScript(texts[0], ScriptKind::Ai);
-            const ScriptModel level = ReadScript(texts[1], ScriptKind::Level);
+            ScriptModel ai = ReadScript(texts[0], ScriptKind::Ai);
+            ScriptModel level = ReadScript(texts[1], ScriptKind::Level);
             const PairDialect dialect = DialectOf(ai, level, choice);
+            if (dialect.dialect == Dialect::Extended) {
+                ai = ReadScript(texts[0], ScriptKind::Ai, Dialect::Extended);
+                level = ReadScript(texts[1], ScriptKind::Level, Dialect::Extended);
+            }
             const std::vector<ScriptProblem> fresh =
                 CheckPair(ai, level, workspace.NamesOfMap(), dialect.dialect);
             QCOMPARE(workspace.dialect(), dialect.dialect);
