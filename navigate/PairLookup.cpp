@@ -87,6 +87,8 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
 }
 
 std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name) {
+    if (name.empty())
+        return kNoWord;
     for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
         const ScriptBlock& block = model.blocks[b];
         if (block.name != kNoWord && NamesEqual(model.Text(block.name), name))
@@ -97,6 +99,8 @@ std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name) {
 
 std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block,
                              std::string_view event) {
+    if (event.empty())
+        return kNoWord;
     const ScriptBlock& b = model.blocks[block];
     for (std::uint32_t e = b.firstEvent; e < b.firstEvent + b.eventCount; ++e) {
         const ScriptEvent& candidate = model.events[e];
@@ -286,6 +290,8 @@ Definition FindDefinition(PairModels pair, const EntityIndex* map, Dialect diale
     if (nameWord == kNoWord)
         return definition;
     const std::string_view name = model.Text(nameWord);
+    if (name.empty())
+        return definition;
     const std::uint32_t eventWord =
         eventSlot >= 0 ? bound.WordOf(action, dialect, eventSlot) : kNoWord;
     const std::string quotedName = Quote(model.Source(model.words[nameWord]));
@@ -385,6 +391,10 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
                               : References::What::MapName;
         }
     }
+    // An empty word names nothing, nor is an event of a block without a name
+    // fired by anything.
+    if (result.name.empty() || (result.what == References::What::Event && result.block.empty()))
+        return References{};
     switch (result.what) {
     case References::What::Nothing:
         return result;
@@ -439,6 +449,8 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
 
 std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::string_view name) {
     std::vector<Reference> references;
+    if (name.empty())
+        return references;
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
         for (const ScriptBlock& block : model->blocks)
             if (block.name != kNoWord && NamesEqual(model->Text(block.name), name))
@@ -465,6 +477,8 @@ std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::strin
 std::vector<Reference> ReferencesToMapName(PairModels pair, Dialect dialect, std::string_view name,
                                            std::uint8_t nameSpaces) {
     std::vector<Reference> references;
+    if (name.empty())
+        return references;
     for (const ScriptModel* model : {&pair.ai, &pair.level})
         ForEachNamingArgument(
             *model, dialect,

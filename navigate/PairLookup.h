@@ -58,7 +58,7 @@ struct WordRole {
 WordRole RoleOf(const ScriptModel& model, std::uint32_t word);
 
 // The first block named `name` (ignoring case), the one the game runs, or
-// kNoWord.
+// kNoWord. An empty name names no block, nor (below) an event.
 std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name);
 // The first event `trigger EVENT` of block `block`, or kNoWord.
 std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block, std::string_view event);
@@ -70,7 +70,7 @@ std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block, std:
 // name), to the event `trigger EVENT` of that block when it has one. A name
 // that is no block leads to the map, which says where it has it. On an
 // action's own word, the action's first argument that names something is
-// taken.
+// taken. An empty name (`""`) leads nowhere: the outcome is None.
 struct Definition {
     enum class Outcome : std::uint8_t {
         None,         // the caret stands on no name: nothing moves
@@ -117,6 +117,8 @@ struct References {
 // that names one, an event `trigger EVENT` (on its header's name or on an
 // argument that fires it), or an argument naming something of the map.
 // Headers alone are none: when no argument names it, the list is empty.
+// An empty word (`""`) names nothing: it has no references, and the two
+// lookups below find none for an empty name.
 References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std::size_t offset);
 // The references to block `name`.
 std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::string_view name);

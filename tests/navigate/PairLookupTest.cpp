@@ -166,6 +166,52 @@ private slots:
         QCOMPARE(briefs, references);
     }
 
+    // An empty quoted word names nothing: no references, no definition, even
+    // where other lines give it and an entity of the map has it.
+    void emptyName_data() {
+        QTest::addColumn<QByteArray>("ai"); // "@" marks the caret
+        const QByteArray block = "\"\"\n{\n\ttrigger go\n\t{\n\t}\n}\n";
+        // clang-format off
+        QTest::newRow("an empty facetarget")
+            << QByteArray("player\n{\n\tspawn\n\t{\n\t\twait 1 0 @\"\"\n\t}\n}\n");
+        QTest::newRow("an empty facetarget after a quoted word across a line break")
+            << QByteArray("m n\nwait \"x\ny\"@\"\"}");
+        QTest::newRow("an empty word for a block's name")
+            << "@" + block + "player\n{\n\tspawn\n\t{\n\t\ttrigger \"\" go\n\t}\n}\n";
+        QTest::newRow("a trigger of the empty name")
+            << block + "player\n{\n\tspawn\n\t{\n\t\ttrigger @\"\" go\n\t}\n}\n";
+        QTest::newRow("an event of the empty name")
+            << block + "player\n{\n\tspawn\n\t{\n\t\ttrigger \"\" @go\n\t}\n}\n";
+        QTest::newRow("an empty alertentity")
+            << QByteArray("player\n{\n\tspawn\n\t{\n\t\talertentity @\"\"\n"
+                          "\t\talertentity \"\"\n\t}\n}\n");
+        // clang-format on
+    }
+    void emptyName() {
+        QFETCH(QByteArray, ai);
+        const std::size_t offset = std::size_t(ai.indexOf('@'));
+        const std::string text = ai.remove(qsizetype(offset), 1).toStdString();
+        const velmo::ScriptModel model = velmo::ReadScript(text, ScriptKind::Ai);
+        const velmo::ScriptModel level = velmo::ReadScript("", ScriptKind::Level);
+        const velmo::PairModels pair{model, level};
+        const velmo::EntityIndex map = velmo::EntityIndex::Build(
+            "{\n\"classname\" \"worldspawn\"\n}\n"
+            "{\n\"classname\" \"func_door\"\n\"targetname\" \"\"\n\"scriptname\" \"\"\n}\n");
+
+        const velmo::References found =
+            velmo::FindReferences(pair, velmo::Dialect::Extended, ScriptKind::Ai, offset);
+        QCOMPARE(found.what, velmo::References::What::Nothing);
+        QVERIFY(found.name.empty());
+        QCOMPARE(int(found.references.size()), 0);
+        const velmo::Definition definition =
+            velmo::FindDefinition(pair, &map, velmo::Dialect::Extended, ScriptKind::Ai, offset);
+        QCOMPARE(definition.outcome, velmo::Definition::Outcome::None);
+        QCOMPARE(int(velmo::ReferencesTo(pair, velmo::Dialect::Extended, "").size()), 0);
+        QCOMPARE(int(velmo::ReferencesToMapName(pair, velmo::Dialect::Extended, "", 0xff).size()),
+                 0);
+        QCOMPARE(velmo::FirstBlockNamed(model, ""), velmo::kNoWord);
+    }
+
     // Every action that names a block is a reference to it, whatever the
     // action; a name of the map leads to where the map has it.
     void namesOfEveryAction() {
