@@ -1041,9 +1041,9 @@ std::uint32_t SegmentOfStop(const ScriptModel& model, const ReadingStop& stop) {
 class Problems {
 public:
     explicit Problems(const ScriptModel& model)
-        : model_(model), all_(AllChoices(model.choices.size())) {
-        for (std::uint32_t i = 0; i < model.stops.size(); ++i) {
-            const ReadingStop& stop = model.stops[i];
+        : model_(model), all_(AllChoices(model.choices.size())), stops_(FirstBlocksOnly(model)) {
+        for (std::uint32_t i = 0; i < stops_.size(); ++i) {
+            const ReadingStop& stop = stops_[i];
             told_.emplace_back(SegmentOfStop(model, stop), i);
             at_.emplace_back(SegmentOf(model, stop.word), i);
             if (stop.header != kNoWord)
@@ -1051,6 +1051,51 @@ public:
         }
         std::sort(told_.begin(), told_.end());
         std::sort(at_.begin(), at_.end());
+    }
+
+    // The stops, those of a block's own character only under the choices
+    // where one of the block's names is first wanted there: a character
+    // reads only the first block of its name.
+    static std::vector<ReadingStop> FirstBlocksOnly(const ScriptModel& model) {
+        std::vector<ReadingStop> stops = model.stops;
+        if (std::none_of(stops.begin(), stops.end(),
+                         [](const ReadingStop& stop) { return stop.header != kNoWord; }))
+            return stops;
+        // Per name (NameHash), the choices under which it was wanted so far;
+        // per header, those under which one of its names is first wanted.
+        std::unordered_map<std::uint64_t, ChoiceBits> wanted;
+        std::vector<std::pair<std::uint32_t, ChoiceBits>> first;
+        std::uint32_t lastHeader = 0;
+        for (const ReadingStop& stop : stops)
+            if (stop.header != kNoWord)
+                lastHeader = std::max(lastHeader, stop.header);
+        for (const WantedName& entry : model.wanted) {
+            if (entry.word > lastHeader)
+                break;
+            const std::uint32_t b = BlockNamed(model, entry.word);
+            const std::uint32_t count = b != kNoWord ? model.blocks[b].nameCount : 1;
+            ChoiceBits firstHere{};
+            for (std::uint32_t n = 0; n < count; ++n) {
+                ChoiceBits& before = wanted[NameHash(model.Text(entry.word + n))];
+                Or(firstHere, AndNot(entry.choices, before));
+                Or(before, entry.choices);
+            }
+            first.emplace_back(entry.word, firstHere);
+        }
+        for (ReadingStop& stop : stops) {
+            if (stop.header == kNoWord)
+                continue;
+            const auto at = std::lower_bound(first.begin(), first.end(), stop.header,
+                                             [](const std::pair<std::uint32_t, ChoiceBits>& e,
+                                                std::uint32_t w) { return e.first < w; });
+            stop.choices = at != first.end() && at->first == stop.header
+                               ? And(stop.choices, at->second)
+                               : ChoiceBits{};
+        }
+        stops.erase(std::remove_if(stops.begin(), stops.end(),
+                                   [](const ReadingStop& stop) { return None(stop.choices); }),
+                    stops.end());
+        return stops;
     }
 
     std::vector<ScriptProblem> Of(std::uint32_t s) const {
@@ -1191,7 +1236,7 @@ private:
         std::vector<const ReadingStop*> stops;
         for (auto e = std::lower_bound(index.begin(), index.end(), std::pair(s, 0u));
              e != index.end() && e->first == s; ++e)
-            stops.push_back(&model_.stops[e->second]);
+            stops.push_back(&stops_[e->second]);
         return stops;
     }
 
@@ -1328,9 +1373,9 @@ private:
         const ReadingStop* told = &stop;
         if (stop.header != kNoWord)
             for (auto at = std::lower_bound(
-                     model_.stops.begin(), model_.stops.end(), stop.word,
+                     stops_.begin(), stops_.end(), stop.word,
                      [](const ReadingStop&s, std::uint32_t w) { return s.word < w; });
-                 at != model_.stops.end() && at->word == stop.word; ++at)
+                 at != stops_.end() && at->word == stop.word; ++at)
                 if (at->header == kNoWord && at->kind == stop.kind)
                     told = &*at;
         std::string where = "where the game stops";
@@ -1567,7 +1612,7 @@ private:
     bool FirstOfLimit(const ReadingStop& stop, ChoiceBits& choices,
                       std::vector<const ReadingStop*>& others) const {
         choices = {};
-        for (const ReadingStop& other : model_.stops) {
+        for (const ReadingStop& other : stops_) {
             if (other.kind != stop.kind || other.header != stop.header ||
                 (stop.kind == ReadingStop::Kind::TooManyActions && other.event != stop.event))
                 continue;
@@ -1630,6 +1675,7 @@ private:
 
     const ScriptModel& model_;
     ChoiceBits all_;
+    std::vector<ReadingStop> stops_;
     // Per stop (by index): the segment it tells about, the segment of its
     // word; the blocks whose own character's reading stops.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> told_;

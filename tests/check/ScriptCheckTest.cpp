@@ -480,6 +480,9 @@ private slots:
         QTest::newRow("original: 64 events in a block") << BlockWithEvents(64) << none << original << QStringList{} << none;
         QTest::newRow("original: 65 events in a block") << BlockWithEvents(65) << none << original
             << QStringList{"ai 195 error"} << QByteArray("the original game holds 64 events in one block");
+        QTest::newRow("original: 65 events in a second block of a name, which no character reads")
+            << "soldier\n{\n}\n" + BlockWithEvents(65) << none << original
+            << QStringList{"ai 4 warning"} << QByteArray("Second block 'soldier'");
         QTest::newRow("original: attributes count for no event") << BlockWithEvents(64, true) << none << original
             << QStringList{} << none;
         QTest::newRow("extended: 128 events in a block") << BlockWithEvents(128) << none << extended << QStringList{} << none;
