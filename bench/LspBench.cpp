@@ -19,8 +19,10 @@
 #include "scan/EntityIndex.h"
 #include "workspace/Workspace.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -60,6 +62,7 @@ public:
         close(out[1]);
         to_ = in[1];
         from_ = out[0];
+        fcntl(to_, F_SETFL, fcntl(to_, F_GETFL) | O_NONBLOCK);
     }
     ~Server() {
         close(to_);
@@ -67,10 +70,27 @@ public:
         waitpid(pid_, nullptr, 0);
     }
 
+    // Writes a message, reading what the server writes meanwhile (kept for
+    // WaitFor): a server that answers a large text's first part while the
+    // rest is still being written would otherwise wait on a full pipe, as
+    // this side would.
     void Send(const Json& message) {
         const std::string bytes = velmo::lsp::FrameMessage(message.dump());
         for (std::size_t done = 0; done < bytes.size();) {
+            pollfd fds[2] = {{to_, POLLOUT, 0}, {from_, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0)
+                return;
+            if (fds[1].revents & POLLIN) {
+                char chunk[1 << 16];
+                const ssize_t got = read(from_, chunk, sizeof chunk);
+                if (got > 0)
+                    reader_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+            }
+            if (!(fds[0].revents & (POLLOUT | POLLERR | POLLHUP)))
+                continue;
             const ssize_t wrote = write(to_, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EAGAIN)
+                continue;
             if (wrote <= 0)
                 return;
             done += static_cast<std::size_t>(wrote);
