@@ -33,6 +33,7 @@
 #include "check/GameReading.h"
 
 #include "language/Names.h"
+#include "language/Vocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -661,46 +662,6 @@ private:
     bool stopped_ = false;
 };
 
-constexpr std::array<std::string_view, 32> kAiEvents = {
-    "spawn",
-    "playerstart",
-    "enemysight",
-    "sight",
-    "enemydead",
-    "trigger",
-    "pain",
-    "death",
-    "activate",
-    "enemysightcorpse",
-    "friendlysightcorpse",
-    "avoiddanger",
-    "blocked",
-    "statechange",
-    "bulletimpact",
-    "inspectbodystart",
-    "inspectbodyend",
-    "inspectsoundstart",
-    "inspectsoundend",
-    "attacksound",
-    "fakedeath",
-    "bulletimpactsound",
-    "inspectfriendlycombatstart",
-    "painenemy",
-    "forced_mg42_unmount",
-    // The extended game's own.
-    "respawn",
-    "wave_start",
-    "wave_end",
-    "start_survival",
-    "specialwave_start",
-    "specialwave_end",
-    "stealthkill",
-};
-constexpr std::size_t kOriginalAiEvents = 25;
-
-constexpr std::array<std::string_view, 6> kLevelEvents = {"spawn", "trigger",  "pain",
-                                                          "death", "activate", "stopcam"};
-
 GameStop ReadFor(std::string_view bytes, const GameFile& file, const GameSettings& settings,
                  std::string_view name, bool named, NameTable* table, Cursor start = {}) {
     const Tokenizer tokens(bytes.substr(0, 0xffffffffu - 1), file.dialect, &settings);
@@ -731,11 +692,7 @@ std::string GameSettings::Describe() const {
 }
 
 bool IsGameEvent(ScriptKind kind, Dialect dialect, std::string_view name) {
-    if (kind == ScriptKind::Level)
-        return InList(kLevelEvents, name);
-    const std::size_t count = dialect == Dialect::Original ? kOriginalAiEvents : kAiEvents.size();
-    return std::any_of(kAiEvents.begin(), kAiEvents.begin() + count,
-                       [&](std::string_view event) { return Same(event, name); });
+    return FindEvent(kind, dialect, name) != nullptr;
 }
 
 GameVocabulary GameEvents(ScriptKind kind, Dialect dialect) {
