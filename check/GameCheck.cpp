@@ -958,6 +958,10 @@ private:
                 path.mode = kOwnEvents;
                 return Outcome::Consumed;
             }
+            if (open || FindAction(model_.kind, model_.dialect, Text(w)) == nullptr) {
+                Stop(path, ReadingStop::Kind::UnknownAction, w);
+                return Outcome::Done;
+            }
             path.word = w;
             path.mode = kOwnWords;
             return Outcome::Consumed;
@@ -1014,7 +1018,8 @@ bool IsLimit(ReadingStop::Kind kind) {
 }
 
 bool IsVocabulary(ReadingStop::Kind kind) {
-    return kind == ReadingStop::Kind::UnknownEvent || kind == ReadingStop::Kind::UnknownState;
+    return kind == ReadingStop::Kind::UnknownEvent || kind == ReadingStop::Kind::UnknownState ||
+           kind == ReadingStop::Kind::UnknownAction;
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -1171,7 +1176,11 @@ public:
                 if (!DiagnosedAt(stop->word, firstDiagnosis, endDiagnosis))
                     problems.push_back(AtWord(*stop));
             } else if (IsVocabulary(stop->kind) && !OddHeader(*stop) && !explained &&
-                       !VocabularyTells(*stop)) {
+                       !VocabularyTells(*stop) &&
+                       !(stop->kind == ReadingStop::Kind::UnknownAction &&
+                         stop->header != kNoWord && SegmentOf(model_, stop->header) != s)) {
+                // (An unknown action a block's own reading meets past its
+                // block's segment is told where that reading went astray.)
                 // An unknown event where the model reads none: the
                 // vocabulary's checks cannot tell it.
                 problems.push_back(AtWord(*stop));
@@ -1263,6 +1272,13 @@ private:
         if (after == model_.events.begin())
             return false;
         const ScriptEvent& event = *(after - 1);
+        if (stop.kind == ReadingStop::Kind::UnknownAction) {
+            // Where the model reads an action of that name.
+            const auto action = std::lower_bound(
+                model_.actions.begin(), model_.actions.end(), stop.word,
+                [](const ScriptAction& a, std::uint32_t w) { return a.firstWord < w; });
+            return action != model_.actions.end() && action->firstWord == stop.word;
+        }
         if (stop.kind == ReadingStop::Kind::UnknownEvent)
             return stop.word == event.firstHeaderWord;
         return stop.word > event.firstHeaderWord &&
@@ -1343,6 +1359,8 @@ private:
             return "unknown event: " + Quote(text);
         case ReadingStop::Kind::UnknownState:
             return "unknown state type " + Quote(text);
+        case ReadingStop::Kind::UnknownAction:
+            return "unknown action: " + Quote(text);
         case ReadingStop::Kind::TooManyEvents:
             return (ai ? "MAX_SCRIPT_EVENTS reached (" : "G_MAX_SCRIPT_STACK_ITEMS reached (") +
                    std::to_string(limits.eventsPerBlock) + ")";
@@ -1597,6 +1615,12 @@ private:
             return Make(ProblemKind::BadDirective, Severity::Error, word,
                         "'#if' the game cannot read: it stops here " + whose + " (" +
                             GameMessage(stop) + ")",
+                        stop);
+        case ReadingStop::Kind::UnknownAction:
+            return Make(ProblemKind::ReadOtherwise, Severity::Error, word,
+                        "The game reads " + Quote(model_.Source(word)) +
+                            " as an action's name here " + whose +
+                            ", and stops: " + GameMessage(stop),
                         stop);
         default:
             return Make(ProblemKind::ReadOtherwise, Severity::Error, word,

@@ -270,6 +270,7 @@ struct ReadingStop {
         UnexpectedOpen,  // "'{' found, NAME expected"
         UnknownEvent,    // a word read as an event that no event has
         UnknownState,    // a `statechange` header word that is no state
+        UnknownAction,   // a word read as an action's name that no action has ('{' too)
         TooManyEvents,
         TooManyActions, // the 64th action of one event (`word` is that action)
         TooManyNames,

@@ -545,6 +545,9 @@ struct AgreementFixture {
     Dialect dialect = Dialect::Extended;
     std::string bytes, partner;
     EntityIndex map;
+    bool hasMap = false; // without one, every block is read
+
+    const EntityIndex* Map() const { return hasMap ? &map : nullptr; }
 };
 
 // The fixture `name` of tests/fixtures/scripts (folder `fixtures`),
@@ -557,16 +560,18 @@ inline AgreementFixture LoadFixture(const std::string& fixtures, const std::stri
     fixture.bytes = ReadFileBytes(fixtures + "/scripts/" + name);
     if (!partner.empty())
         fixture.partner = ReadFileBytes(fixtures + "/scripts/" + partner);
-    if (!map.empty())
+    if (!map.empty()) {
         fixture.map = EntityIndex::Build(ReadFileBytes(fixtures + "/scripts/" + map));
+        fixture.hasMap = true;
+    }
     return fixture;
 }
 
 inline Verdicts CompareFixture(const AgreementFixture& fixture, std::string_view bytes,
                                bool events) {
-    return fixture.which == ScriptKind::Ai ? Compare(bytes, fixture.partner, &fixture.map,
+    return fixture.which == ScriptKind::Ai ? Compare(bytes, fixture.partner, fixture.Map(),
                                                      fixture.which, fixture.dialect, events)
-                                           : Compare(fixture.partner, bytes, &fixture.map,
+                                           : Compare(fixture.partner, bytes, fixture.Map(),
                                                      fixture.which, fixture.dialect, events);
 }
 

@@ -414,6 +414,9 @@ private slots:
             << QStringList{"ai 4 warning"} << QByteArray("1024 bytes");
         QTest::newRow("a NUL byte ends a quoted word, the reading goes on")
             << Raw("a\n{\nspawn\n{\nplaysound \"x\0y\"\n}\n}\n") << none << original << QStringList{} << none;
+        QTest::newRow("a '}' after an action's words: its own character reads the next event's name as an action")
+            << Raw("a\n{\nspawn\n{\nwait 5 }\ndeath\n{\n}\n}\n") << none << original
+            << QStringList{"ai 5 error"} << QByteArray("where the game stops for 'a' (unknown action: 'death')");
         QTest::newRow("a balanced '{ }' among arguments")
             << Raw("a\n{\nspawn\n{\nprint { hello }\n}\n}\n") << none << original << QStringList{} << none;
         QTest::newRow("a '}' among header words, a '{' among arguments")
