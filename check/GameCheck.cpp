@@ -1063,29 +1063,80 @@ public:
     // reads only the first block of its name.
     static std::vector<ReadingStop> FirstBlocksOnly(const ScriptModel& model) {
         std::vector<ReadingStop> stops = model.stops;
-        if (std::none_of(stops.begin(), stops.end(),
-                         [](const ReadingStop& stop) { return stop.header != kNoWord; }))
-            return stops;
-        // Per name (NameHash), the choices under which it was wanted so far;
-        // per header, those under which one of its names is first wanted.
-        std::unordered_map<std::uint64_t, ChoiceBits> wanted;
-        std::vector<std::pair<std::uint32_t, ChoiceBits>> first;
-        std::uint32_t lastHeader = 0;
+        // The headers of the stops of a block's own reading, in order: only
+        // their names matter, so the walk over every wanted name compares
+        // its texts with a few and keeps nothing else.
+        std::vector<std::uint32_t> headers;
         for (const ReadingStop& stop : stops)
             if (stop.header != kNoWord)
-                lastHeader = std::max(lastHeader, stop.header);
+                headers.push_back(stop.header);
+        if (headers.empty())
+            return stops;
+        std::sort(headers.begin(), headers.end());
+        headers.erase(std::unique(headers.begin(), headers.end()), headers.end());
+        // A cursor over the blocks, which stand in word order as the wanted
+        // names do: the number of names of the header at `word`.
+        std::size_t cursor = 0;
+        const auto namesAt = [&](std::uint32_t word) -> std::uint32_t {
+            while (cursor < model.blocks.size() &&
+                   (model.blocks[cursor].name == kNoWord || model.blocks[cursor].name < word))
+                ++cursor;
+            return cursor < model.blocks.size() && model.blocks[cursor].name == word
+                       ? model.blocks[cursor].nameCount
+                       : 1;
+        };
+        // Each name of those headers, with the choices under which it was
+        // wanted so far.
+        struct Watched {
+            std::string_view name;
+            ChoiceBits before{};
+        };
+        std::vector<Watched> watched;
+        const auto find = [&](std::string_view name) -> Watched* {
+            for (Watched& w : watched)
+                if (w.name.size() == name.size() && NamesEqual(w.name, name))
+                    return &w;
+            return nullptr;
+        };
+        // The lengths of the watched names (those of 64 bytes or more as
+        // one), to pass over most words without reading them.
+        std::uint64_t lengths = 0;
+        const auto lengthBit = [](std::size_t length) {
+            return std::uint64_t(1) << std::min<std::size_t>(length, 63);
+        };
+        for (const std::uint32_t header : headers) {
+            const std::uint32_t count = namesAt(header);
+            for (std::uint32_t n = 0; n < count; ++n)
+                if (find(model.Text(header + n)) == nullptr) {
+                    watched.push_back({model.Text(header + n)});
+                    lengths |= lengthBit(watched.back().name.size());
+                }
+        }
+        cursor = 0;
+        // Per header, the choices under which one of its names is first
+        // wanted there.
+        std::vector<std::pair<std::uint32_t, ChoiceBits>> first;
+        std::size_t nextHeader = 0;
         for (const WantedName& entry : model.wanted) {
-            if (entry.word > lastHeader)
+            if (entry.word > headers.back())
                 break;
-            const std::uint32_t b = BlockNamed(model, entry.word);
-            const std::uint32_t count = b != kNoWord ? model.blocks[b].nameCount : 1;
+            while (nextHeader < headers.size() && headers[nextHeader] < entry.word)
+                ++nextHeader;
+            const bool isHeader = nextHeader < headers.size() && headers[nextHeader] == entry.word;
+            const std::uint32_t count = namesAt(entry.word);
             ChoiceBits firstHere{};
             for (std::uint32_t n = 0; n < count; ++n) {
-                ChoiceBits& before = wanted[NameHash(model.Text(entry.word + n))];
-                Or(firstHere, AndNot(entry.choices, before));
-                Or(before, entry.choices);
+                const ScriptWord& word = model.words[entry.word + n];
+                if (!word.Quoted() && !(lengths & lengthBit(word.length)))
+                    continue;
+                Watched* w = find(model.Text(entry.word + n));
+                if (w == nullptr)
+                    continue;
+                Or(firstHere, AndNot(entry.choices, w->before));
+                Or(w->before, entry.choices);
             }
-            first.emplace_back(entry.word, firstHere);
+            if (isHeader)
+                first.emplace_back(entry.word, firstHere);
         }
         for (ReadingStop& stop : stops) {
             if (stop.header == kNoWord)
