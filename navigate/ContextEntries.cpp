@@ -94,8 +94,8 @@ void AddBlockNames(Entries& entries, const ScriptModel& model) {
     const std::string_view detail =
         model.kind == ScriptKind::Ai ? "block of the AI script" : "block of the level script";
     for (const ScriptBlock& block : model.blocks)
-        if (block.name != kNoWord)
-            entries.Add(model.Text(block.name), detail);
+        for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n)
+            entries.Add(model.Text(block.name + n), detail);
 }
 
 // The map's values of `key`, each with its entity's classname beside it.

@@ -53,12 +53,20 @@ struct WordRole {
     std::uint32_t block = kNoWord;
     std::uint32_t event = kNoWord;
     std::uint32_t action = kNoWord;
-    std::uint32_t index = 0; // the word's place in its header or action line, from 0
+    // The word's place in its header, action line or among its block's
+    // names, from 0.
+    std::uint32_t index = 0;
 };
 WordRole RoleOf(const ScriptModel& model, std::uint32_t word);
 
-// The first block named `name` (ignoring case), the one the game runs, or
-// kNoWord. An empty name names no block, nor (below) an event.
+// The word of block `block`'s header that is `name` (ignoring case), or
+// kNoWord: a header may give a block several names (`guard_1 guard_2 {`),
+// and the block is the block of each.
+std::uint32_t BlockNameWord(const ScriptModel& model, const ScriptBlock& block,
+                            std::string_view name);
+// The first block named `name` (ignoring case) by any name of its header,
+// the one the game runs, or kNoWord. An empty name names no block, nor
+// (below) an event.
 std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name);
 // The first event `trigger EVENT` of block `block`, or kNoWord.
 std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block, std::string_view event);
