@@ -48,6 +48,21 @@ const char* const kAi = "player\n{\n\tspawn\n\t{\n\t\tgiveweapon weapon_luger\n\
                         "nazi1\n{\n\tspawn\n\t{\n\t\t@\n\t}\n\ttrigger alarm\n\t{\n\t}\n}\n";
 const char* const kLevel = "crane\n{\n\ttrigger go\n\t{\n\t\t@\n\t}\n}\n";
 
+// The language's tip over `offset` of the AI script `ai`, with the map
+// above, read in the dialect of `choice`.
+std::string LanguageTip(const QByteArray& ai, std::size_t offset,
+                        velmo::DialectChoice choice = velmo::DialectChoice::Auto) {
+    velmo::Workspace workspace;
+    workspace.SetDialectChoice(choice);
+    workspace.SetText(ScriptKind::Ai, ai.toStdString());
+    auto map = std::make_shared<velmo::PairMap>();
+    map->entities = velmo::EntityIndex::Build(kMap);
+    workspace.SetBesideMap(map);
+    velmo::HoverSources sources;
+    sources.Add(std::make_shared<velmo::LanguageHover>(0));
+    return velmo::HoverSources::Joined(sources.At(workspace, ScriptKind::Ai, offset));
+}
+
 } // namespace
 
 class DescribeTest : public QObject {
@@ -277,18 +292,9 @@ private slots:
         QFETCH(QStringList, lines);
         QByteArray ai(kAi);
         ai.replace("@", "wait 5");
-        velmo::Workspace workspace;
-        workspace.SetText(ScriptKind::Ai, ai.toStdString());
-        auto map = std::make_shared<velmo::PairMap>();
-        map->entities = velmo::EntityIndex::Build(kMap);
-        workspace.SetBesideMap(map);
-        velmo::HoverSources sources;
-        sources.Add(std::make_shared<velmo::LanguageHover>(0));
         const qsizetype at = ai.indexOf(word);
         QVERIFY(at >= 0);
-        const std::string text = velmo::HoverSources::Joined(
-            sources.At(workspace, ScriptKind::Ai, std::size_t(at + word.size() / 2)));
-        CheckLines(text, lines, {});
+        CheckLines(LanguageTip(ai, std::size_t(at + word.size() / 2)), lines, {});
     }
 
     // A header of several names: the tip over one of them, and a name's
@@ -322,18 +328,10 @@ private slots:
                         "\t\ttrigger nazi1 alarm\n\t}\n}\n";
         const qsizetype bar = word.indexOf('|');
         const qsizetype mouse = ai.indexOf(word.remove(bar, 1)) + bar;
-        velmo::Workspace workspace;
-        workspace.SetDialectChoice(extended ? velmo::DialectChoice::Extended
-                                            : velmo::DialectChoice::Original);
-        workspace.SetText(ScriptKind::Ai, ai.toStdString());
-        auto map = std::make_shared<velmo::PairMap>();
-        map->entities = velmo::EntityIndex::Build(kMap);
-        workspace.SetBesideMap(map);
-        velmo::HoverSources sources;
-        sources.Add(std::make_shared<velmo::LanguageHover>(0));
-        const std::string text =
-            velmo::HoverSources::Joined(sources.At(workspace, ScriptKind::Ai, std::size_t(mouse)));
-        CheckLines(text, lines, {});
+        CheckLines(
+            LanguageTip(ai, std::size_t(mouse),
+                        extended ? velmo::DialectChoice::Extended : velmo::DialectChoice::Original),
+            lines, {});
     }
 
     // Names read only by the extended game: a prefix, self*.
