@@ -243,8 +243,9 @@ Route RouteAt(const ScriptModel& ai, Dialect dialect, const EntityIndex& map, st
     // The character of the block's first name that the map has (a header
     // may name several).
     const ScriptBlock& block = ai.blocks[position.block];
-    for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount && !route.character; ++n)
-        route.character = EntityNamed(map, kAiNames, ai.Text(block.name + n));
+    for (const std::uint32_t word : NameWords(block))
+        if (!route.character)
+            route.character = EntityNamed(map, kAiNames, ai.Text(word));
     return route;
 }
 
@@ -353,9 +354,9 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
         // Each name of a header names its entity. The player's block names
         // the map's player, if it has one, and is no name the map must have.
         for (const ScriptBlock& block : model->blocks)
-            for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n)
-                give(*model, block.name + n, BlockNameSpaces(model->kind),
-                     !NamesEqual(model->Text(block.name + n), "player"), false);
+            for (const std::uint32_t word : NameWords(block))
+                give(*model, word, BlockNameSpaces(model->kind),
+                     !NamesEqual(model->Text(word), "player"), false);
         for (const ScriptEvent& event : model->events) {
             if (event.attributes || event.headerWordCount < 2)
                 continue;

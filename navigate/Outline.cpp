@@ -45,10 +45,10 @@ Outline Outline::Build(PairModels pair) {
             // A header of several names shows them all, so that the filter
             // finds the block by any of them.
             const auto nameOffset = static_cast<std::uint32_t>(outline.texts_.size());
-            for (std::uint32_t n = 0; n < block.nameCount; ++n) {
-                if (n > 0)
+            for (const std::uint32_t word : NameWords(block)) {
+                if (word > block.name)
                     outline.texts_ += ' ';
-                AppendShown(outline.texts_, model->Source(model->words[block.name + n]));
+                AppendShown(outline.texts_, model->Source(model->words[word]));
             }
             const auto nameLength = static_cast<std::uint32_t>(outline.texts_.size() - nameOffset);
             outline.texts_ += ' ';

@@ -87,9 +87,9 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
 
 std::uint32_t BlockNameWord(const ScriptModel& model, const ScriptBlock& block,
                             std::string_view name) {
-    for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n)
-        if (NamesEqual(model.Text(block.name + n), name))
-            return block.name + n;
+    for (const std::uint32_t word : NameWords(block))
+        if (NamesEqual(model.Text(word), name))
+            return word;
     return kNoWord;
 }
 
@@ -371,8 +371,8 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
     // them fires the event.
     std::vector<std::string_view> blockNames;
     const auto nameBlock = [&](const ScriptModel& in, const ScriptBlock& block) {
-        for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n)
-            blockNames.push_back(in.Text(block.name + n));
+        for (const std::uint32_t word : NameWords(block))
+            blockNames.push_back(in.Text(word));
     };
     if (position.role == Position::Role::BlockName) {
         result.what = References::What::Block;
@@ -432,8 +432,8 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
                            [&](std::string_view other) { return NamesEqual(name, other); });
     };
     const auto sharesAName = [&](const ScriptModel& in, const ScriptBlock& block) {
-        for (std::uint32_t n = 0; block.name != kNoWord && n < block.nameCount; ++n)
-            if (ofTheBlock(in.Text(block.name + n)))
+        for (const std::uint32_t word : NameWords(block))
+            if (ofTheBlock(in.Text(word)))
                 return true;
         return false;
     };

@@ -59,6 +59,29 @@ struct WordRole {
 };
 WordRole RoleOf(const ScriptModel& model, std::uint32_t word);
 
+// The words of a block's header that are its names, as indexes of its
+// model's words, for a range-for: `for (std::uint32_t word : NameWords(block))`.
+struct NameWordRange {
+    struct Iterator {
+        std::uint32_t word = 0;
+        std::uint32_t operator*() const { return word; }
+        Iterator& operator++() {
+            ++word;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+    };
+    std::uint32_t first = 0;
+    std::uint32_t last = 0; // past the last
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {last}; }
+};
+// None for a block without a name.
+inline NameWordRange NameWords(const ScriptBlock& block) {
+    if (block.name == kNoWord)
+        return {};
+    return {block.name, block.name + block.nameCount};
+}
 // The word of block `block`'s header that is `name` (ignoring case), or
 // kNoWord: a header may give a block several names (`guard_1 guard_2 {`),
 // and the block is the block of each.

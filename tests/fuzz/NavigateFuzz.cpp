@@ -61,8 +61,8 @@ bool SharesANameWith(velmo::PairModels pair, const ScriptModel& in, const velmo:
         for (const velmo::ScriptBlock& named : model->blocks) {
             if (velmo::BlockNameWord(*model, named, name) == kNoWord)
                 continue;
-            for (std::uint32_t n = 0; n < named.nameCount; ++n)
-                if (velmo::BlockNameWord(in, block, model->Text(named.name + n)) != kNoWord)
+            for (const std::uint32_t word : velmo::NameWords(named))
+                if (velmo::BlockNameWord(in, block, model->Text(word)) != kNoWord)
                     return true;
         }
     return false;
