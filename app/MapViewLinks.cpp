@@ -169,9 +169,10 @@ void MapViewLinks::missingNameActivated(const QByteArray& name) {
         place = lines.front().place;
     } else {
         for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level}) {
-            const std::uint32_t block = FirstBlockNamed(models.Of(file), wanted);
-            if (block != kNoWord && models.Of(file).blocks[block].name != kNoWord) {
-                place = PlaceOf(models.Of(file), models.Of(file).blocks[block].name);
+            const ScriptModel& model = models.Of(file);
+            const std::uint32_t block = FirstBlockNamed(model, wanted);
+            if (block != kNoWord) {
+                place = PlaceOf(model, BlockNameWord(model, model.blocks[block], wanted));
                 break;
             }
         }
@@ -297,9 +298,10 @@ void MapViewLinks::startSideLists() {
                             dialect = workspace_.dialect(), map = workspace_.SharedMap()] {
         SideLists lists;
         if (map) {
-            const ScriptModel aiModel = ReadScript(ai, ScriptKind::Ai);
-            const ScriptModel levelModel = ReadScript(level, ScriptKind::Level);
-            lists = CollectSideLists({aiModel, levelModel}, dialect, map->entities);
+            // Read as the checks read them, with the names they look up.
+            const ScriptModel aiModel = ReadScript(ai, ScriptKind::Ai, dialect);
+            const ScriptModel levelModel = ReadScript(level, ScriptKind::Level, dialect);
+            lists = CollectSideLists({aiModel, levelModel}, dialect, map->entities, map->Names());
         }
         QMetaObject::invokeMethod(
             this,

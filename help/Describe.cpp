@@ -350,7 +350,7 @@ std::string BlockLine(PairModels pair, std::string_view name) {
         const std::uint32_t block = FirstBlockNamed(*model, name);
         if (block == kNoWord)
             continue;
-        const ScriptWord& word = model->words[model->blocks[block].name];
+        const ScriptWord& word = model->words[BlockNameWord(*model, model->blocks[block], name)];
         return "Block " + Quote(model->Source(word)) + ": " + std::string(FileName(model->kind)) +
                ", line " + std::to_string(word.line);
     }
@@ -681,8 +681,9 @@ std::string NameDoc(PairModels pair, const EntityIndex* map, Dialect dialect, Sc
         const std::uint32_t found = FirstBlockNamed(model, name);
         if (found == kNoWord)
             return "No block " + Quote(name) + " in this file";
-        return "Block " + Quote(model.Source(model.words[model.blocks[found].name])) +
-               ": this file, line " + std::to_string(model.words[model.blocks[found].name].line);
+        const ScriptWord& word = model.words[BlockNameWord(model, model.blocks[found], name)];
+        return "Block " + Quote(model.Source(word)) + ": this file, line " +
+               std::to_string(word.line);
     }
     case ArgKind::Pickup:
     case ArgKind::Weapon:
@@ -707,6 +708,17 @@ std::string BlockNameDoc(const EntityIndex* map, Dialect dialect, ScriptKind fil
                           : "The map has no entity with "
                             "the scriptname ") +
            Quote(name) + ": the game never reads this block";
+}
+
+std::string BlockHeaderDoc(const ScriptModel& model, Dialect dialect, std::uint32_t block) {
+    const ScriptBlock& header = model.blocks[block];
+    if (header.name == kNoWord || header.nameCount < 2)
+        return {};
+    std::string text = "One of the " + std::to_string(header.nameCount) + " names " +
+                       QuoteWords(model, header.name, header.nameCount) + " of this block: ";
+    if (dialect == Dialect::Extended && model.kind == ScriptKind::Ai)
+        return text + "the character of each reads it";
+    return text + "only the extended game's AI script reads a header of several names";
 }
 
 std::string WrapLines(std::string_view text, std::size_t width) {

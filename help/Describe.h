@@ -64,6 +64,12 @@ std::string NameDoc(PairModels pair, const EntityIndex* map, Dialect dialect, Sc
 std::string BlockNameDoc(const EntityIndex* map, Dialect dialect, ScriptKind file,
                          std::string_view name);
 
+// What a header of several names is to one of its names: the block's
+// names, and who reads the block by them (the character of each in the
+// extended game's AI script; elsewhere the game reads one name). Empty for
+// a header of one name.
+std::string BlockHeaderDoc(const ScriptModel& model, Dialect dialect, std::uint32_t block);
+
 // The text with each line longer than `width` bytes broken at blanks, its
 // continuation indented two more than the line.
 std::string WrapLines(std::string_view text, std::size_t width);

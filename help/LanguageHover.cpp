@@ -100,10 +100,14 @@ void LanguageHover::Hover(const HoverQuery& query, std::vector<HoverPart>& parts
             part.text = EventDoc(*info, dialect);
         break;
     }
-    case Position::Role::BlockName:
-        part.text =
+    case Position::Role::BlockName: {
+        part.text = BlockHeaderDoc(model, dialect, position.block);
+        const std::string entity =
             BlockNameDoc(workspace.Entities(), dialect, query.file, model.Text(position.word));
+        if (!entity.empty())
+            part.text += (part.text.empty() ? "" : "\n") + entity;
         break;
+    }
     case Position::Role::Attribute:
     case Position::Role::None:
         break;

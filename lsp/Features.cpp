@@ -149,7 +149,7 @@ std::size_t EventEnd(const ScriptModel& model, const ScriptEvent& event) {
 }
 
 std::size_t BlockEnd(const ScriptModel& model, const ScriptBlock& block) {
-    std::size_t end = EndOf(model, block.name);
+    std::size_t end = EndOf(model, block.name + block.nameCount - 1);
     if (block.close != kNoWord)
         return std::max(end, EndOf(model, block.close));
     if (block.eventCount > 0) {
@@ -507,8 +507,7 @@ Json Features::Rename(const DocumentPlace& place, std::string_view newName) cons
         for (const ScriptModel* model : {&models.ai, &models.level})
             for (std::uint32_t b = 0; b < model->blocks.size(); ++b) {
                 const ScriptBlock& block = model->blocks[b];
-                if (block.name != kNoWord &&
-                    NamesEqual(model->Text(block.name), renamed.found.block) &&
+                if (BlockNameWord(*model, block, renamed.found.block) != kNoWord &&
                     TriggerEventOf(*model, b, name) != kNoWord)
                     throw RpcError(kRequestFailed,
                                    "block " + BytesToClient(Quote(renamed.found.block)) +
@@ -536,9 +535,11 @@ Json Features::DocumentSymbols(ServedPair& pair, ScriptKind kind) const {
     for (const ScriptBlock& block : model.blocks) {
         if (block.name == kNoWord)
             continue;
+        // A header of several names is one symbol that shows them all.
+        const std::uint32_t lastName = block.name + block.nameCount - 1;
         const ScriptWord& name = model.words[block.name];
-        const std::string blockName = BytesToClient(ShownWords(model, block.name, 1));
-        const Json selection = RangeOf(pair, kind, name.offset, EndOf(model, block.name));
+        const std::string blockName = BytesToClient(ShownWords(model, block.name, block.nameCount));
+        const Json selection = RangeOf(pair, kind, name.offset, EndOf(model, lastName));
         Json events = Json::array();
         for (const ScriptEvent& event : model.Events(block)) {
             if (event.headerWordCount == 0)

@@ -1,5 +1,6 @@
 #include "maplink/MapLinks.h"
 
+#include "check/MapNames.h"
 #include "check/Words.h"
 #include "geometry/MapScene.h"
 #include "language/Names.h"
@@ -174,7 +175,7 @@ MarkLink LinkOfEntity(PairModels pair, Dialect dialect, const EntityIndex& map,
         if (block == kNoWord)
             continue;
         link.kind = MarkLink::Kind::Block;
-        link.place = PlaceOf(model, model.blocks[block].name);
+        link.place = PlaceOf(model, BlockNameWord(model, model.blocks[block], name));
         return link;
     }
     // The lines that give one of its names.
@@ -239,9 +240,12 @@ Route RouteAt(const ScriptModel& ai, Dialect dialect, const EntityIndex& map, st
         &event);
     if (route.steps.empty())
         return route;
+    // The character of the block's first name that the map has (a header
+    // may name several).
     const ScriptBlock& block = ai.blocks[position.block];
-    if (block.name != kNoWord)
-        route.character = EntityNamed(map, kAiNames, ai.Text(block.name));
+    for (const std::uint32_t word : NameWords(block))
+        if (!route.character)
+            route.character = EntityNamed(map, kAiNames, ai.Text(word));
     return route;
 }
 
@@ -304,6 +308,11 @@ void JoinEntityProblems(std::vector<EntityProblem>& into, std::vector<EntityProb
 }
 
 SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map) {
+    return CollectSideLists(pair, dialect, map, MapNames(map));
+}
+
+SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map,
+                           const MapNames& names) {
     SideLists lists;
     std::unordered_set<std::uint64_t> used;
     std::vector<std::string> prefixes;
@@ -329,7 +338,7 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
             hash * 0x100000001b3ull ^ (std::uint64_t(nameSpaces) << 1 | prefix);
         const auto [known, added] = found.try_emplace(key, false);
         if (added)
-            known->second = EntityNamed(map, nameSpaces, name, prefix).has_value();
+            known->second = names.Knows(dialect, nameSpaces, name, prefix);
         if (known->second)
             return;
         // One row per name, whatever the kinds it is looked up as.
@@ -342,12 +351,12 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
         ++missing.uses;
     };
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
-        // The player's block names the map's player, if it has one, and is
-        // no name the map must have.
+        // Each name of a header names its entity. The player's block names
+        // the map's player, if it has one, and is no name the map must have.
         for (const ScriptBlock& block : model->blocks)
-            if (block.name != kNoWord)
-                give(*model, block.name, BlockNameSpaces(model->kind),
-                     !NamesEqual(model->Text(block.name), "player"), false);
+            for (const std::uint32_t word : NameWords(block))
+                give(*model, word, BlockNameSpaces(model->kind),
+                     !NamesEqual(model->Text(word), "player"), false);
         for (const ScriptEvent& event : model->events) {
             if (event.attributes || event.headerWordCount < 2)
                 continue;

@@ -23,6 +23,7 @@
 namespace velmo {
 
 class EntityIndex;
+class MapNames;
 
 // The first entity that has `name` in one of the name spaces `nameSpaces`
 // (NameSpace bits): a targetname (any entity's, an ai_marker's, a spline's),
@@ -58,10 +59,11 @@ MarkLink LinkOfEntity(PairModels pair, Dialect dialect, const EntityIndex& map, 
 bool WalksToMarker(const ArgSlot& slot);
 
 // The route of the event a caret at `offset` of the AI script stands in:
-// its character (the entity whose ainame is the block's name) and the
-// markers its marker-walking actions go to, in the event's order; a marker
-// the map lacks has no entity. Empty outside an event, and for an event
-// that walks to no marker.
+// its character (the entity whose ainame is the block's name: of a header
+// of several names, the first the map has) and the markers its
+// marker-walking actions go to, in the event's order; a marker the map
+// lacks has no entity. Empty outside an event, and for an event that walks
+// to no marker.
 Route RouteAt(const ScriptModel& ai, Dialect dialect, const EntityIndex& map, std::size_t offset);
 
 // The problems by the entities they are about: an entity is concerned when
@@ -75,8 +77,8 @@ std::vector<EntityProblem> ProblemsByEntity(std::span<const ScriptProblem> probl
 void JoinEntityProblems(std::vector<EntityProblem>& into, std::vector<EntityProblem> more);
 
 // A name the pair gives where the map is looked up (an argument that names
-// something of the map, the name of an AI's or a scripted entity's block)
-// and that no entity of the map has.
+// something of the map, a name of an AI's or a scripted entity's block)
+// and that the checks do not find in the map.
 struct MissingName {
     std::string name;            // as the first line that gives it writes it
     std::uint8_t nameSpaces = 0; // where the map lacks it (NameSpace bits)
@@ -90,12 +92,17 @@ struct SideLists {
     std::vector<std::size_t> unnamed; // entities, in map order
 };
 
-// The side lists of the pair and its map. An entity of the script kinds (an
-// AI character, a marker, a scripted entity) is named when the pair gives
-// its ainame, targetname or scriptname as a block's name or in an argument
-// that names something (a trailing `*` of a star slot names every entity
-// its prefix starts); `player` and `self` name no entity.
+// The side lists of the pair and its map. A name is missing when the checks
+// do not find it among `names`, the names the game finds in the map and, in
+// the extended game, in its companion entity files (by default those of
+// `map` alone). An entity of the script kinds (an AI character, a marker, a
+// scripted entity) of `map` is named when the pair gives its ainame,
+// targetname or scriptname as a block's name (any name of a header) or in
+// an argument that names something (a trailing `*` of a star slot names
+// every entity its prefix starts); `player` and `self` name no entity.
 SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map);
+SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& map,
+                           const MapNames& names);
 
 // The names the checker says the map lacks (problems whose code says so,
 // with the name as their last name) that `listed` does not hold, each at

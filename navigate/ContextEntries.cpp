@@ -94,8 +94,8 @@ void AddBlockNames(Entries& entries, const ScriptModel& model) {
     const std::string_view detail =
         model.kind == ScriptKind::Ai ? "block of the AI script" : "block of the level script";
     for (const ScriptBlock& block : model.blocks)
-        if (block.name != kNoWord)
-            entries.Add(model.Text(block.name), detail);
+        for (const std::uint32_t word : NameWords(block))
+            entries.Add(model.Text(word), detail);
 }
 
 // The map's values of `key`, each with its entity's classname beside it.

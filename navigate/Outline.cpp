@@ -42,8 +42,14 @@ Outline Outline::Build(PairModels pair) {
             const ScriptBlock& block = model->blocks[b];
             if (block.name == kNoWord)
                 continue;
+            // A header of several names shows them all, so that the filter
+            // finds the block by any of them.
             const auto nameOffset = static_cast<std::uint32_t>(outline.texts_.size());
-            AppendShown(outline.texts_, model->Source(model->words[block.name]));
+            for (const std::uint32_t word : NameWords(block)) {
+                if (word > block.name)
+                    outline.texts_ += ' ';
+                AppendShown(outline.texts_, model->Source(model->words[word]));
+            }
             const auto nameLength = static_cast<std::uint32_t>(outline.texts_.size() - nameOffset);
             outline.texts_ += ' ';
             outline.entries_.push_back(

@@ -34,9 +34,9 @@ public:
     bool empty() const { return entries_.empty(); }
     const Entry& operator[](std::size_t index) const { return entries_[index]; }
 
-    // The block's name and the event's header words as the file writes them,
-    // joined by single blanks; control bytes (a line break inside quotes)
-    // show as blanks.
+    // The block's names and the event's header words as the file writes
+    // them, joined by single blanks; control bytes (a line break inside
+    // quotes) show as blanks.
     std::string_view Name(const Entry& entry) const {
         return std::string_view(texts_).substr(entry.textOffset, entry.nameLength);
     }

@@ -67,7 +67,6 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
         role.kind = WordRole::Kind::BlockName;
         role.event = kNoWord;
         role.action = kNoWord;
-        role.index = 0;
         break;
     case Position::Role::EventHeader:
         role.kind = WordRole::Kind::Header;
@@ -86,14 +85,20 @@ WordRole RoleOf(const ScriptModel& model, std::uint32_t word) {
     return role;
 }
 
+std::uint32_t BlockNameWord(const ScriptModel& model, const ScriptBlock& block,
+                            std::string_view name) {
+    for (const std::uint32_t word : NameWords(block))
+        if (NamesEqual(model.Text(word), name))
+            return word;
+    return kNoWord;
+}
+
 std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name) {
     if (name.empty())
         return kNoWord;
-    for (std::uint32_t b = 0; b < model.blocks.size(); ++b) {
-        const ScriptBlock& block = model.blocks[b];
-        if (block.name != kNoWord && NamesEqual(model.Text(block.name), name))
+    for (std::uint32_t b = 0; b < model.blocks.size(); ++b)
+        if (BlockNameWord(model, model.blocks[b], name) != kNoWord)
             return b;
-    }
     return kNoWord;
 }
 
@@ -313,7 +318,8 @@ Definition FindDefinition(PairModels pair, const EntityIndex* map, Dialect diale
         const NamedBlock found = FindNamedBlock(pair, model, nameArg, name);
         if (found.file != nullptr) {
             definition.outcome = Definition::Outcome::Block;
-            definition.place = PlaceOf(*found.file, found.file->blocks[found.block].name);
+            definition.place = PlaceOf(
+                *found.file, BlockNameWord(*found.file, found.file->blocks[found.block], name));
             if (eventWord != kNoWord)
                 definition.message =
                     "Block " + quotedName + " has no event " +
@@ -361,6 +367,13 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
     const Position position = PositionAt(model, dialect, offset);
     if (!position.OnWord())
         return result;
+    // An event's block by every name of its header: a `trigger` of any of
+    // them fires the event.
+    std::vector<std::string_view> blockNames;
+    const auto nameBlock = [&](const ScriptModel& in, const ScriptBlock& block) {
+        for (const std::uint32_t word : NameWords(block))
+            blockNames.push_back(in.Text(word));
+    };
     if (position.role == Position::Role::BlockName) {
         result.what = References::What::Block;
         result.name = model.Text(position.word);
@@ -370,6 +383,7 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
         result.what = References::What::Event;
         result.name = model.Text(position.word);
         result.block = model.Text(model.blocks[position.block].name);
+        nameBlock(model, model.blocks[position.block]);
     } else if (position.role == Position::Role::Argument && position.slot != nullptr) {
         const ScriptAction& action = model.actions[position.action];
         BoundAction bound;
@@ -384,6 +398,12 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
             result.what = References::What::Event;
             result.name = word;
             result.block = model.Text(block);
+            blockNames.push_back(result.block);
+            for (const ScriptModel* in : {&pair.ai, &pair.level})
+                if (const std::uint32_t b = FirstBlockNamed(*in, result.block); b != kNoWord) {
+                    nameBlock(*in, in->blocks[b]);
+                    break;
+                }
         } else if (slot.kind == ArgKind::Name || slot.kind == ArgKind::Block) {
             result.name = word;
             result.what = NamesBlocks(slot) && FindNamedBlock(pair, model, slot, word).file
@@ -407,10 +427,20 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
         break;
     }
     const bool event = result.what == References::What::Event;
+    const auto ofTheBlock = [&](std::string_view name) {
+        return std::any_of(blockNames.begin(), blockNames.end(),
+                           [&](std::string_view other) { return NamesEqual(name, other); });
+    };
+    const auto sharesAName = [&](const ScriptModel& in, const ScriptBlock& block) {
+        for (const std::uint32_t word : NameWords(block))
+            if (ofTheBlock(in.Text(word)))
+                return true;
+        return false;
+    };
     for (const ScriptModel* in : {&pair.ai, &pair.level}) {
         if (event)
             for (const ScriptBlock& block : in->blocks) {
-                if (block.name == kNoWord || !NamesEqual(in->Text(block.name), result.block))
+                if (!sharesAName(*in, block))
                     continue;
                 for (const ScriptEvent& header : in->Events(block))
                     if (in->IsTriggerEvent(header) &&
@@ -429,7 +459,7 @@ References FindReferences(PairModels pair, Dialect dialect, ScriptKind file, std
                     if (argument.kind != ArgKind::TriggerEvent)
                         return;
                     const std::uint32_t block = bound.BlockWordBefore(action, dialect, slot);
-                    if (block == kNoWord || !NamesEqual(in->Text(block), result.block))
+                    if (block == kNoWord || !ofTheBlock(in->Text(block)))
                         return;
                 } else if (argument.kind != ArgKind::Name) {
                     return;
@@ -453,8 +483,8 @@ std::vector<Reference> ReferencesTo(PairModels pair, Dialect dialect, std::strin
         return references;
     for (const ScriptModel* model : {&pair.ai, &pair.level}) {
         for (const ScriptBlock& block : model->blocks)
-            if (block.name != kNoWord && NamesEqual(model->Text(block.name), name))
-                references.push_back({Reference::Kind::BlockName, PlaceOf(*model, block.name)});
+            if (const std::uint32_t word = BlockNameWord(*model, block, name); word != kNoWord)
+                references.push_back({Reference::Kind::BlockName, PlaceOf(*model, word)});
         ForEachNamingArgument(
             *model, dialect,
             [&](const ScriptAction&, const BoundAction& bound, int slot, std::uint32_t word) {

@@ -53,12 +53,43 @@ struct WordRole {
     std::uint32_t block = kNoWord;
     std::uint32_t event = kNoWord;
     std::uint32_t action = kNoWord;
-    std::uint32_t index = 0; // the word's place in its header or action line, from 0
+    // The word's place in its header, action line or among its block's
+    // names, from 0.
+    std::uint32_t index = 0;
 };
 WordRole RoleOf(const ScriptModel& model, std::uint32_t word);
 
-// The first block named `name` (ignoring case), the one the game runs, or
-// kNoWord. An empty name names no block, nor (below) an event.
+// The words of a block's header that are its names, as indexes of its
+// model's words, for a range-for: `for (std::uint32_t word : NameWords(block))`.
+struct NameWordRange {
+    struct Iterator {
+        std::uint32_t word = 0;
+        std::uint32_t operator*() const { return word; }
+        Iterator& operator++() {
+            ++word;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+    };
+    std::uint32_t first = 0;
+    std::uint32_t last = 0; // past the last
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {last}; }
+};
+// None for a block without a name.
+inline NameWordRange NameWords(const ScriptBlock& block) {
+    if (block.name == kNoWord)
+        return {};
+    return {block.name, block.name + block.nameCount};
+}
+// The word of block `block`'s header that is `name` (ignoring case), or
+// kNoWord: a header may give a block several names (`guard_1 guard_2 {`),
+// and the block is the block of each.
+std::uint32_t BlockNameWord(const ScriptModel& model, const ScriptBlock& block,
+                            std::string_view name);
+// The first block named `name` (ignoring case) by any name of its header,
+// the one the game runs, or kNoWord. An empty name names no block, nor
+// (below) an event.
 std::uint32_t FirstBlockNamed(const ScriptModel& model, std::string_view name);
 // The first event `trigger EVENT` of block `block`, or kNoWord.
 std::uint32_t TriggerEventOf(const ScriptModel& model, std::uint32_t block, std::string_view event);

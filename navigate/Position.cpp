@@ -68,8 +68,9 @@ Found Find(const ScriptModel& model, std::uint32_t word) {
     for (std::uint32_t b = span.firstBlock; b < span.endBlock; ++b) {
         const ScriptBlock& block = model.blocks[b];
         found.block = b;
-        if (block.name == word) {
+        if (block.name != kNoWord && word >= block.name && word < block.name + block.nameCount) {
             found.role = Role::BlockName;
+            found.index = word - block.name;
             return found;
         }
         if (block.open == word) {
@@ -291,9 +292,15 @@ Position PositionAt(const ScriptModel& model, Dialect dialect, std::size_t offse
         return position;
     case Role::BlockName: {
         const ScriptBlock& block = model.blocks[found.block];
-        position.role = block.open != kNoWord && model.words[block.open].offset < offset
-                            ? Role::EventHeader
-                            : Role::None;
+        if (block.open != kNoWord && model.words[block.open].offset < offset) {
+            position.role = Role::EventHeader;
+        } else if (model.dialect == Dialect::Extended && model.kind == ScriptKind::Ai) {
+            // Every word before the "{" is one more name of the block.
+            position.role = Role::BlockName;
+            position.index = found.index + 1;
+        } else {
+            position.role = Role::None;
+        }
         return position;
     }
     case Role::EventHeader: {

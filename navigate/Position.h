@@ -20,7 +20,8 @@ namespace velmo {
 struct Position {
     enum class Role : std::uint8_t {
         None,        // nothing the game reads there: a comment, or past a stop
-        BlockName,   // a block's name, or the place of one between blocks
+        BlockName,   // a block's name (index: its place among its header's names),
+                     // or the place of one between blocks
         EventHeader, // a word of an event's header (index 0: the event's name),
                      // or the place of an event's name inside a block
         ActionName,  // an action's word, or the place of one inside an event

@@ -255,6 +255,30 @@ private slots:
         QVERIFY(Rows(Form1->mapPane()->unnamedList()).contains("ai_soldier soldier2"));
     }
 
+    // A pair of the extended game: a marker only its companion entity file
+    // has is no name the map lacks, and the third name of a header names its
+    // character.
+    void extendedPair() {
+        const QString fixture = QStringLiteral(VELMO_FIXTURES "/scripts/extended_dialect");
+        for (const char* suffix : {".ai", ".script"})
+            QVERIFY(QFile::copy(fixture + suffix,
+                                folder_.filePath(QStringLiteral("harbour") + suffix)));
+        QByteArray map = velmo::test::ReadAll(fixture + ".map");
+        const QByteArray post =
+            "{\n\"targetname\" \"guard_post\"\n\"classname\" \"ai_marker\"\n}\n";
+        QVERIFY(map.contains(post));
+        QVERIFY(velmo::test::WriteAll(folder_.filePath("harbour.map"), map.replace(post, "")));
+        QVERIFY(velmo::test::WriteAll(folder_.filePath("harbour.ents"), post));
+        user_.choose(folder_.filePath("harbour.ai"));
+        Form1->RzButton1Click();
+        // The new map's side lists are made once the view has it.
+        QTRY_VERIFY(View()->geometryReady() && View()->scene()->EntityCount() == 35 &&
+                    !Links().sideListsPending());
+        QCOMPARE(Rows(Form1->mapPane()->missingList()), QStringList{});
+        const QStringList unnamed = Rows(Form1->mapPane()->unnamedList());
+        QVERIFY2(!unnamed.contains("ai_soldier guard_3"), qPrintable(unnamed.join(", ")));
+    }
+
     // The checker's problems about an entity ring its mark, the worst
     // severity and their count; they follow the edits.
     void problemsOnTheMarks() {

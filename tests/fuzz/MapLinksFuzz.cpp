@@ -2,13 +2,14 @@
 // "#~#" (as the checker's target does), and runs the links of the map view
 // on every word and every entity. What must hold for every input: the
 // entity a word names has that name (or, for a trailing `*`, a name it
-// starts); a route's markers are ai_markers of the names its steps give and
-// its character has the block's name; a mark leads to a block of the
-// entity's name in its file, or to lines that give one of its names, in
-// order; the problems by entity come once per entity, in map order, the
-// same whole or in parts; a missing name is no entity's, and the unnamed
-// entities come in map order.
+// starts); a route's markers are ai_markers of the names its steps give; a
+// mark leads to a name of a block header, the entity's name, in its file,
+// or to lines that give one of its names, in order; the problems by entity
+// come once per entity, in map order, the same whole or in parts; a missing
+// name is none the checks find in the map, and the unnamed entities come in
+// map order.
 
+#include "check/MapNames.h"
 #include "check/ScriptCheck.h"
 #include "maplink/MapLinks.h"
 #include "scan/EntityIndex.h"
@@ -99,8 +100,10 @@ void CheckMarks(velmo::PairModels pair, const EntityIndex& map) {
             FUZZ_CHECK(word != kNoWord);
             const Key key = link.place.file == ScriptKind::Ai ? Key::Ainame : Key::Scriptname;
             FUZZ_CHECK(velmo::NamesEqual(model.Text(word), map.Value(e, key)));
-            FUZZ_CHECK(std::any_of(model.blocks.begin(), model.blocks.end(),
-                                   [&](const velmo::ScriptBlock& b) { return b.name == word; }));
+            FUZZ_CHECK(std::any_of(
+                model.blocks.begin(), model.blocks.end(), [&](const velmo::ScriptBlock& b) {
+                    return b.name != kNoWord && word >= b.name && word < b.name + b.nameCount;
+                }));
             break;
         }
         case velmo::MarkLink::Kind::Lines:
@@ -143,14 +146,15 @@ void CheckProblems(const ScriptModel& ai, const ScriptModel& level, const Entity
 }
 
 void CheckSideLists(velmo::PairModels pair, const EntityIndex& map) {
-    const velmo::SideLists lists = velmo::CollectSideLists(pair, kDialect, map);
+    const velmo::MapNames names(map);
+    const velmo::SideLists lists = velmo::CollectSideLists(pair, kDialect, map, names);
     for (const velmo::MissingName& missing : lists.missing) {
         std::string_view name = missing.name;
         const bool prefix = missing.prefix;
         if (prefix)
             name.remove_suffix(1);
         FUZZ_CHECK(missing.uses >= 1);
-        FUZZ_CHECK(!velmo::EntityNamed(map, missing.nameSpaces, name, prefix));
+        FUZZ_CHECK(!names.Knows(kDialect, missing.nameSpaces, name, prefix));
     }
     for (std::size_t i = 0; i < lists.unnamed.size(); ++i)
         FUZZ_CHECK(lists.unnamed[i] < map.size() &&

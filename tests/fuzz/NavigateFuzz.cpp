@@ -4,7 +4,8 @@
 // byte is that word; a definition leads to a word of its file (an event
 // header `trigger EVENT` or a block's name) and names what is missing
 // otherwise; references come in file order, each at a word of its file that
-// names the block looked for; the list of blocks holds every named block
+// names the block looked for (an event's header in a block that shares a
+// name with it); the list of blocks holds every named block
 // and every event, and its filter gives each entry at most once, an empty
 // query all of them in order; context entries come without repeats; the
 // hover tip's parts are texts about bytes of the file; a signature's bold
@@ -51,6 +52,22 @@ std::string Folded(std::string_view name) {
     return folded;
 }
 
+// Whether block `block` of `in` shares a name with a block of the pair
+// named `name`: the blocks whose events a `trigger NAME` fires, by any
+// name of their headers.
+bool SharesANameWith(velmo::PairModels pair, const ScriptModel& in, const velmo::ScriptBlock& block,
+                     std::string_view name) {
+    for (const ScriptModel* model : {&pair.ai, &pair.level})
+        for (const velmo::ScriptBlock& named : model->blocks) {
+            if (velmo::BlockNameWord(*model, named, name) == kNoWord)
+                continue;
+            for (const std::uint32_t word : velmo::NameWords(named))
+                if (velmo::BlockNameWord(in, block, model->Text(word)) != kNoWord)
+                    return true;
+        }
+    return false;
+}
+
 void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
     for (std::uint32_t w = 0; w < model.words.size(); ++w) {
         const velmo::ScriptWord& word = model.words[w];
@@ -88,8 +105,7 @@ void CheckLookups(velmo::PairModels pair, const ScriptModel& model) {
             if (references.references[i].kind == velmo::Reference::Kind::EventHeader) {
                 const velmo::WordRole role = velmo::RoleOf(in, found);
                 FUZZ_CHECK(role.kind == velmo::WordRole::Kind::Header);
-                FUZZ_CHECK(
-                    velmo::NamesEqual(in.Text(in.blocks[role.block].name), references.block));
+                FUZZ_CHECK(SharesANameWith(pair, in, in.blocks[role.block], references.block));
                 FUZZ_CHECK(velmo::NamesEqual(in.Text(found + 1), references.name));
             } else {
                 FUZZ_CHECK(velmo::NamesEqual(in.Text(found), references.name));

@@ -48,6 +48,21 @@ const char* const kAi = "player\n{\n\tspawn\n\t{\n\t\tgiveweapon weapon_luger\n\
                         "nazi1\n{\n\tspawn\n\t{\n\t\t@\n\t}\n\ttrigger alarm\n\t{\n\t}\n}\n";
 const char* const kLevel = "crane\n{\n\ttrigger go\n\t{\n\t\t@\n\t}\n}\n";
 
+// The language's tip over `offset` of the AI script `ai`, with the map
+// above, read in the dialect of `choice`.
+std::string LanguageTip(const QByteArray& ai, std::size_t offset,
+                        velmo::DialectChoice choice = velmo::DialectChoice::Auto) {
+    velmo::Workspace workspace;
+    workspace.SetDialectChoice(choice);
+    workspace.SetText(ScriptKind::Ai, ai.toStdString());
+    auto map = std::make_shared<velmo::PairMap>();
+    map->entities = velmo::EntityIndex::Build(kMap);
+    workspace.SetBesideMap(map);
+    velmo::HoverSources sources;
+    sources.Add(std::make_shared<velmo::LanguageHover>(0));
+    return velmo::HoverSources::Joined(sources.At(workspace, ScriptKind::Ai, offset));
+}
+
 } // namespace
 
 class DescribeTest : public QObject {
@@ -277,18 +292,46 @@ private slots:
         QFETCH(QStringList, lines);
         QByteArray ai(kAi);
         ai.replace("@", "wait 5");
-        velmo::Workspace workspace;
-        workspace.SetText(ScriptKind::Ai, ai.toStdString());
-        auto map = std::make_shared<velmo::PairMap>();
-        map->entities = velmo::EntityIndex::Build(kMap);
-        workspace.SetBesideMap(map);
-        velmo::HoverSources sources;
-        sources.Add(std::make_shared<velmo::LanguageHover>(0));
         const qsizetype at = ai.indexOf(word);
         QVERIFY(at >= 0);
-        const std::string text = velmo::HoverSources::Joined(
-            sources.At(workspace, ScriptKind::Ai, std::size_t(at + word.size() / 2)));
-        CheckLines(text, lines, {});
+        CheckLines(LanguageTip(ai, std::size_t(at + word.size() / 2)), lines, {});
+    }
+
+    // A header of several names: the tip over one of them, and a name's
+    // block found by any name of its header, in the game the pair is read in.
+    void headerOfSeveralNames_data() {
+        QTest::addColumn<QByteArray>("word"); // the mouse on its '|'
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QStringList>("lines");
+        // clang-format off
+        QTest::newRow("the second name")
+            << QByteArray("nazi0 na|zi1") << true
+            << QStringList{"One of the 2 names 'nazi0 nazi1' of this block: the character of each reads it",
+                           "The character of this block: ai_soldier at (10 20 30), line 4 of the map"};
+        QTest::newRow("the second name in the original game")
+            << QByteArray("nazi0 na|zi1") << false
+            << QStringList{"One of the 2 names 'nazi0 nazi1' of this block: only the extended game's AI script reads a header of several names"};
+        QTest::newRow("the block of the second name")
+            << QByteArray("gotocast na|zi1") << true
+            << QStringList{"Block 'nazi1': the AI script, line 1"};
+        QTest::newRow("an event of the block of the second name")
+            << QByteArray("trigger nazi1 ala|rm") << true
+            << QStringList{"Event 'trigger alarm' of block 'nazi1': the AI script, line 3"};
+        // clang-format on
+    }
+    void headerOfSeveralNames() {
+        QFETCH(QByteArray, word);
+        QFETCH(bool, extended);
+        QFETCH(QStringList, lines);
+        QByteArray ai = "nazi0 nazi1\n{\n\ttrigger alarm\n\t{\n\t}\n}\n"
+                        "player\n{\n\tspawn\n\t{\n\t\tgotocast nazi1\n"
+                        "\t\ttrigger nazi1 alarm\n\t}\n}\n";
+        const qsizetype bar = word.indexOf('|');
+        const qsizetype mouse = ai.indexOf(word.remove(bar, 1)) + bar;
+        CheckLines(
+            LanguageTip(ai, std::size_t(mouse),
+                        extended ? velmo::DialectChoice::Extended : velmo::DialectChoice::Original),
+            lines, {});
     }
 
     // Names read only by the extended game: a prefix, self*.

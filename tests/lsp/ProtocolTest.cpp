@@ -354,7 +354,8 @@ private slots:
         QCOMPARE(session.Answer(7)["error"]["code"], -32800);
     }
 
-    // Each feature at chosen places of the village pair with its map.
+    // Each feature at chosen places of the village pair with its map, and of
+    // the extended game's harbour pair, whose guards share a header.
     void features_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("method");
@@ -449,6 +450,28 @@ private slots:
         QTest::newRow("workspace symbols: matched over the open pair")
             << "village.ai" << "workspace/symbol" << 0 << 0 << QByteArray(R"({"query":"alarm"})")
             << QByteArray("kessler/trigger alarm@village.ai:63:2-63:15");
+        QTest::newRow("definition: a trigger of a header's second name, to its event")
+            << "extended_dialect.ai" << "textDocument/definition" << 29 << 12 << QByteArray()
+            << QByteArray("extended_dialect.ai:129:2-129:15");
+        QTest::newRow("references: a header's second name")
+            << "extended_dialect.ai" << "textDocument/references" << 107 << 10
+            << QByteArray(R"({"context":{"includeDeclaration":true}})")
+            << QByteArray("extended_dialect.ai:30:11-30:18 extended_dialect.ai:108:9-108:16");
+        QTest::newRow("hover: a header's second name")
+            << "extended_dialect.ai" << "textDocument/hover" << 107 << 10 << QByteArray()
+            << QByteArray("One of the 3 names 'guard\\_1 guard\\_2 guard\\_3' of this block: the "
+                          "character of each reads it  \nThe character of this block: ai\\_soldier...");
+        QTest::newRow("rename: an event of a header, with the triggers of each name")
+            << "extended_dialect.ai" << "textDocument/rename" << 128 << 10
+            << QByteArray(R"({"newName":"alert"})")
+            << QByteArray("extended_dialect.ai:129:10-129:15=alert extended_dialect.ai:29:19-29:24=alert "
+                          "extended_dialect.ai:30:19-30:24=alert");
+        QTest::newRow("symbols: a header of several names, one symbol")
+            << "extended_dialect.ai" << "textDocument/documentSymbol" << 0 << 0 << QByteArray()
+            << QByteArray("player{spawn,playerstart,trigger dock_alarm,trigger radio_room} "
+                          "officer_k{attributes,spawn,enemysight player,trigger alarm,pain 60,pain 30,death} "
+                          "guard_1 guard_2 guard_3{attributes,spawn,statechange relaxed alert,trigger alarm,"
+                          "stealthkill} ...");
         // clang-format on
     }
     void features() {
@@ -458,13 +481,15 @@ private slots:
         QFETCH(int, character);
         QFETCH(QByteArray, params);
         QFETCH(QByteArray, answer);
+        // The fixture pair the row's file is of, with its map.
+        const QString base = QFileInfo(file).completeBaseName();
         for (const char* extension : {".ai", ".script", ".map"})
-            Write(QString("village") + extension,
-                  velmo::test::ReadAll(VELMO_FIXTURES "/scripts/village" + QString(extension)));
+            Write(base + extension,
+                  velmo::test::ReadAll(VELMO_FIXTURES "/scripts/" + base + extension));
         LspSession session;
         session.Initialize(nullptr, kRichClient);
-        session.Open(Uri("village.ai"), velmo::test::ReadAll(Path("village.ai")));
-        session.Open(Uri("village.script"), velmo::test::ReadAll(Path("village.script")));
+        session.Open(Uri(base + ".ai"), velmo::test::ReadAll(Path(base + ".ai")));
+        session.Open(Uri(base + ".script"), velmo::test::ReadAll(Path(base + ".script")));
         Json request = {{"textDocument", {{"uri", Uri(file)}}},
                         {"position", {{"line", line}, {"character", character}}}};
         if (!params.isEmpty())

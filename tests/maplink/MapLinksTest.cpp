@@ -3,6 +3,7 @@
 // without a block, a marker no line names, a mover of the level script.
 
 #include "maplink/MapLinks.h"
+#include "check/MapNames.h"
 #include "check/ScriptCheck.h"
 #include "core/FileBytes.h"
 #include "scan/EntityIndex.h"
@@ -249,6 +250,66 @@ private slots:
         QCOMPARE(FromBytes(more[0].name), QStringLiteral("ghost"));
         QCOMPARE(more[0].first.file, ScriptKind::Level);
         QCOMPARE(more[0].first.line, std::uint32_t(9));
+    }
+
+    // A header of several names in the extended game's AI script: each name
+    // is its character's, over the routes map and a companion entity file
+    // that adds a marker.
+    void headerOfSeveralNames_data() {
+        QTest::addColumn<QString>("link");    // entity, mark, route, unnamed or missing
+        QTest::addColumn<QByteArray>("word"); // the caret's word, or the entity's name
+        QTest::addColumn<QStringList>("found");
+        // clang-format off
+        QTest::newRow("entity: a header's second name") << "entity" << QByteArray("guard") << QStringList{"guard"};
+        QTest::newRow("entity: a name on the header's next line") << "entity" << QByteArray("sniper") << QStringList{"sniper"};
+        QTest::newRow("mark: to its own name in the header") << "mark" << QByteArray("guard") << QStringList{"ai 1:9"};
+        QTest::newRow("mark: a name on the next line") << "mark" << QByteArray("sniper") << QStringList{"ai 2:1"};
+        QTest::newRow("route: from the first name the map has") << "route" << QByteArray("post_1")
+            << QStringList{"guard", "post_1", "?convoy_stop", "?ghost_post"};
+        QTest::newRow("side list: every name names its entity") << "unnamed" << QByteArray()
+            << QStringList{"post_2", "post_3", "lookout", "gate", "player"};
+        QTest::newRow("side list: a companion's name is not missing") << "missing" << QByteArray()
+            << QStringList{"recruit", "ghost_post"};
+        // clang-format on
+    }
+    void headerOfSeveralNames() {
+        QFETCH(QString, link);
+        QFETCH(QByteArray, word);
+        QFETCH(QStringList, found);
+        const std::string text = "recruit guard\nsniper\n{\n\tspawn\n\t{\n\t\twalktomarker post_1\n"
+                                 "\t\tgotomarker convoy_stop\n\t\tgotomarker ghost_post\n\t}\n}\n";
+        const velmo::ScriptModel ai =
+            velmo::ReadScript(text, ScriptKind::Ai, velmo::Dialect::Extended);
+        const velmo::ScriptModel level =
+            velmo::ReadScript("", ScriptKind::Level, velmo::Dialect::Extended);
+        const std::vector<velmo::EntityIndex> companions{velmo::EntityIndex::Build(
+            "{\n\"classname\" \"ai_marker\"\n\"targetname\" \"convoy_stop\"\n}\n")};
+        const velmo::MapNames names(map_, companions);
+        const std::size_t offset = text.find(word.toStdString()) + 1;
+        QStringList shown;
+        if (link == "entity") {
+            shown << nameOf(velmo::EntityAt(ai, velmo::Dialect::Extended, map_, offset));
+        } else if (link == "mark") {
+            const velmo::MarkLink mark = velmo::LinkOfEntity({ai, level}, velmo::Dialect::Extended,
+                                                             map_, entityNamed(word.constData()));
+            QCOMPARE(mark.kind, velmo::MarkLink::Kind::Block);
+            shown << QStringLiteral("ai %1:%2").arg(mark.place.line).arg(mark.place.column);
+        } else if (link == "route") {
+            const velmo::Route route = velmo::RouteAt(ai, velmo::Dialect::Extended, map_, offset);
+            shown << nameOf(route.character);
+            for (const velmo::RouteStep& step : route.steps)
+                shown << (step.entity ? QString() : QStringLiteral("?")) + FromBytes(step.name);
+        } else {
+            const velmo::SideLists lists =
+                velmo::CollectSideLists({ai, level}, velmo::Dialect::Extended, map_, names);
+            for (const std::size_t entity : lists.unnamed)
+                if (link == "unnamed")
+                    shown << nameOf(entity);
+            for (const velmo::MissingName& missing : lists.missing)
+                if (link == "missing")
+                    shown << FromBytes(missing.name);
+        }
+        QCOMPARE(shown, found);
     }
 
     // The problems of a pair taken in parts come to what they give whole.

@@ -388,6 +388,83 @@ private slots:
         QCOMPARE(found, entries);
     }
 
+    // A header of several names (the extended game's AI script) names its
+    // block by each: the lookups on its second name, and on the events of
+    // its block, which a `trigger` of either name fires.
+    void headerOfSeveralNames_data() {
+        QTest::addColumn<QString>("lookup"); // definition, references, entries or outline
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QByteArray>("word");   // the caret at its start; the outline's query
+        QTest::addColumn<QStringList>("found"); // places ("ai 1:9"), entries or rows
+        // clang-format off
+        QTest::newRow("definition: the block of the second name")
+            << "definition" << 15 << QByteArray("guard_2") << QStringList{"ai 1:9"};
+        QTest::newRow("definition: an event of the second name")
+            << "definition" << 14 << QByteArray("alarm") << QStringList{"ai 6:2"};
+        QTest::newRow("references: the second name")
+            << "references" << 1 << QByteArray("guard_2") << QStringList{"ai 1:9", "ai 14:11", "ai 15:12"};
+        QTest::newRow("references: an event, fired by either name")
+            << "references" << 6 << QByteArray("alarm") << QStringList{"ai 6:2", "ai 14:19", "ai 16:19"};
+        QTest::newRow("references: the event from the second name's trigger")
+            << "references" << 14 << QByteArray("alarm") << QStringList{"ai 6:2", "ai 14:19", "ai 16:19"};
+        QTest::newRow("entries: every name of a header")
+            << "entries" << 14 << QByteArray("guard_2") << QStringList{"guard_1", "guard_2", "player"};
+        QTest::newRow("entries: the events of the block of the second name")
+            << "entries" << 14 << QByteArray("alarm") << QStringList{"alarm"};
+        QTest::newRow("outline: one entry with every name, found by the second")
+            << "outline" << 0 << QByteArray("guard_2")
+            << QStringList{"ai 1:1 guard_1 guard_2", "ai 3:2 guard_1 guard_2 > spawn",
+                           "ai 6:2 guard_1 guard_2 > trigger alarm"};
+        // clang-format on
+    }
+    void headerOfSeveralNames() {
+        QFETCH(QString, lookup);
+        QFETCH(int, line);
+        QFETCH(QByteArray, word);
+        QFETCH(QStringList, found);
+        const std::string text =
+            "guard_1 guard_2\n{\n\tspawn\n\t{\n\t}\n\ttrigger alarm\n\t{\n\t}\n}\n"
+            "player\n{\n\tspawn\n\t{\n\t\ttrigger guard_2 alarm\n"
+            "\t\tgotocast guard_2\n\t\ttrigger guard_1 alarm\n\t}\n}\n";
+        const velmo::ScriptModel ai =
+            velmo::ReadScript(text, ScriptKind::Ai, velmo::Dialect::Extended);
+        const velmo::ScriptModel level =
+            velmo::ReadScript("", ScriptKind::Level, velmo::Dialect::Extended);
+        const velmo::PairModels pair{ai, level};
+        std::size_t offset = 0;
+        for (int l = 1; l < line; ++l)
+            offset = text.find('\n', offset) + 1;
+        offset = text.find(word.toStdString(), offset);
+        const auto place = [](const velmo::ScriptPlace& at) {
+            return Brief(at) + ':' + QString::number(at.column);
+        };
+        QStringList shown;
+        if (lookup == "definition") {
+            shown << place(velmo::FindDefinition(pair, nullptr, velmo::Dialect::Extended,
+                                                 ScriptKind::Ai, offset)
+                               .place);
+        } else if (lookup == "references") {
+            for (const velmo::Reference& reference :
+                 velmo::FindReferences(pair, velmo::Dialect::Extended, ScriptKind::Ai, offset)
+                     .references)
+                shown << place(reference.place);
+        } else if (lookup == "entries") {
+            for (const velmo::ContextEntry& entry : velmo::ContextEntries(
+                     pair, nullptr, velmo::Dialect::Extended, ScriptKind::Ai, offset))
+                shown << FromBytes(entry.text);
+        } else {
+            const velmo::Outline outline = velmo::Outline::Build(pair);
+            for (const std::uint32_t index : outline.Filter(word.toStdString())) {
+                const velmo::Outline::Entry& entry = outline[index];
+                shown << place(entry.place) + " " + FromBytes(outline.Name(entry)) +
+                             (entry.event == velmo::kNoWord
+                                  ? ""
+                                  : " > " + FromBytes(outline.Header(entry)));
+            }
+        }
+        QCOMPARE(shown, found);
+    }
+
     // Where an action goes, the dialect's actions with their summaries; where
     // an event goes, its events.
     void contextEntriesOfTheLanguage() {

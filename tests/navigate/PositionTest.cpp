@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("a comment after an action") << QByteArray("a\n{\n\tspawn\n\t{\n\t\twait 5 // lo|ng\n\t}\n}\n") << "none 0" << false << "" << "";
         QTest::newRow("a block comment") << QByteArray("a\n{\n/* a |\n}\n*/ }\n") << "none 0" << false << "" << "";
         QTest::newRow("an attribute") << QByteArray("a\n{\n\tattributes\n\t{\n\t\tfov 9|0\n\t}\n}\n") << "attribute 1" << true << "" << "";
+        QTest::newRow("a header's second name") << QByteArray("guard_1 gua|rd_2\n{\n}\n") << "block 1" << true << "" << "";
+        QTest::newRow("a header's name on its next line") << QByteArray("guard_1\ngua|rd_2\n{\n}\n") << "block 1" << true << "" << "";
+        QTest::newRow("where one more name goes") << QByteArray("guard_1 guard_2 |\n{\n}\n") << "block 2" << false << "" << "";
         // clang-format on
     }
 
@@ -71,7 +74,8 @@ private slots:
         const qsizetype caret = text.indexOf('|');
         text.remove(caret, 1);
         const std::string bytes(text.constData(), std::size_t(text.size()));
-        const velmo::ScriptModel model = velmo::ReadScript(bytes, ScriptKind::Ai);
+        const velmo::ScriptModel model =
+            velmo::ReadScript(bytes, ScriptKind::Ai, velmo::Dialect::Extended);
         const Position position =
             velmo::PositionAt(model, velmo::Dialect::Extended, std::size_t(caret));
         QCOMPARE(RoleName(position.role) + ' ' + QString::number(position.index), role);
