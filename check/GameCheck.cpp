@@ -455,7 +455,7 @@ private:
     // Most words change a path little: the braces of a block another
     // character skips, an action's words, a header's words. Reads such a
     // word in place; returns false for the others.
-    static bool SkimPath(GamePath& path, std::uint32_t w, std::uint16_t flags) {
+    static bool SkimPath(GamePath& path, std::uint16_t flags) {
         if (path.directive != kNone || (flags & (ScriptWord::kEmpty | ScriptWord::kHash)))
             return false;
         const bool open = flags & ScriptWord::kOpenBrace;
@@ -481,11 +481,8 @@ private:
             // A word of the action's line: the next line reads on.
             return !(flags & ScriptWord::kLineStart);
         case kOwnActions:
-            if (close)
-                return false;
-            path.word = w;
-            path.mode = kOwnWords;
-            return true;
+            // An action's name is looked up in the full step.
+            return false;
         case kOwnHeader:
             if (open) {
                 path.mode = kOwnActions;
@@ -501,7 +498,7 @@ private:
 
     // Reads a word on one path's own, as most words are read.
     bool Skim(std::uint32_t w) {
-        return paths_.size() == 1 && SkimPath(paths_[0], w, model_.words[w].flags);
+        return paths_.size() == 1 && SkimPath(paths_[0], model_.words[w].flags);
     }
 
     void Feed(std::uint32_t w) {
@@ -513,7 +510,7 @@ private:
         if (w != kNoWord) {
             const std::uint16_t flags = model_.words[w].flags;
             for (std::size_t p = 0; p < paths_.size() && p < 64; ++p)
-                if (!SkimPath(paths_[p], w, flags))
+                if (!SkimPath(paths_[p], flags))
                     stepped |= std::uint64_t(1) << p;
             if (stepped == 0 && paths_.size() <= 64)
                 return;
@@ -1323,6 +1320,17 @@ private:
         if (after == model_.events.begin())
             return false;
         const ScriptEvent& event = *(after - 1);
+        if (stop.kind == ReadingStop::Kind::UnknownAction ||
+            stop.kind == ReadingStop::Kind::UnknownEvent) {
+            const auto index = std::uint32_t((after - 1) - model_.events.begin());
+            const auto holder = std::upper_bound(
+                model_.blocks.begin(), model_.blocks.end(), index,
+                [](std::uint32_t e, const ScriptBlock& block) { return e < block.firstEvent; });
+            if (holder == model_.blocks.begin() ||
+                !VocabularyReads(model_, std::uint32_t(holder - 1 - model_.blocks.begin()),
+                                 stop.word))
+                return false;
+        }
         if (stop.kind == ReadingStop::Kind::UnknownAction) {
             // Where the model reads an action of that name.
             const auto action = std::lower_bound(

@@ -328,7 +328,8 @@ public:
                     continue;
                 if (!read_ || event.firstHeaderWord >= dataEnd_)
                     continue;
-                CheckEvent(event);
+                if (!CheckEvent(event))
+                    continue;
                 for (const ScriptAction& action : model_.Actions(event))
                     if (action.firstWord < dataEnd_)
                         CheckAction(action);
@@ -539,7 +540,12 @@ private:
 
     // An unknown name where an action or event stands stops the level from
     // loading.
-    void UnknownWord(std::uint32_t word, bool action) {
+    // Returns false where the game may read the word otherwise than the
+    // model (VocabularyReads): then the game's reading tells where it stops,
+    // and an event's actions are not checked either.
+    bool UnknownWord(std::uint32_t word, bool action) {
+        if (!VocabularyReads(model_, block_, word))
+            return false;
         const std::string_view text = model_.Text(word);
         const ScriptWord& place = model_.words[word];
         const std::string_view what = action ? "action" : "event";
@@ -554,7 +560,7 @@ private:
                        std::string(what) + " " + Quote(model_.Source(place)) + ": the " +
                        std::string(DialectName(dialect_)) + " game stops loading the level here",
                    {}, std::move(names));
-            return;
+            return true;
         }
         const Suggestions near = NearestVocabulary(text, action);
         Report(action ? ProblemKind::UnknownAction : ProblemKind::UnknownEvent, Severity::Error,
@@ -562,17 +568,24 @@ private:
                "Unknown " + std::string(what) + " " + Quote(model_.Source(place)) + " in the " +
                    file + DidYouMean(near) + ": the game stops loading the level here",
                {}, std::move(names));
+        return true;
     }
 
-    void CheckEvent(const ScriptEvent& event) {
-        if (!own_ || event.headerWordCount == 0 || IsDirective(event.firstHeaderWord))
-            return;
+    // Returns false for an event the game may not read as one: its actions
+    // are none either.
+    bool CheckEvent(const ScriptEvent& event) {
+        if (event.headerWordCount == 0 || IsDirective(event.firstHeaderWord))
+            return true;
         const EventInfo* info =
             FindEvent(model_.kind, dialect_, model_.Text(event.firstHeaderWord));
-        if (info == nullptr) {
-            UnknownWord(event.firstHeaderWord, false);
-            return;
-        }
+        // (Whether the event's actions are checked does not depend on which
+        // checks run, so that checking names again finds what a whole check
+        // does.)
+        if (info == nullptr)
+            return VocabularyReads(model_, block_, event.firstHeaderWord) &&
+                   (!own_ || UnknownWord(event.firstHeaderWord, false));
+        if (!own_)
+            return true;
         for (const StopCondition& condition : info->conditions) {
             if (!condition.In(dialect_) || condition.code != StopCode::UnknownState)
                 continue;
@@ -592,6 +605,7 @@ private:
                 break;
             }
         }
+        return true;
     }
 
     static std::string Quoted(const StopCondition& condition, std::string_view argument,

@@ -438,6 +438,18 @@ struct ScriptModel {
     }
 };
 
+// Whether the checks of the vocabulary may take block `block`'s events and
+// actions for the game's: the model reads the block as its own character
+// does (ScriptWord::kPlainBlock), or `word` is a directive the original
+// game reads as any other word. Elsewhere the model mends a mistake or reads
+// braces the others' way, and the game's reading tells where it stops.
+inline bool VocabularyReads(const ScriptModel& model, std::uint32_t block, std::uint32_t word) {
+    const std::uint32_t name = model.blocks[block].name;
+    if (name != kNoWord && (model.words[name].flags & ScriptWord::kPlainBlock))
+        return true;
+    return model.dialect == Dialect::Original && (model.words[word].flags & ScriptWord::kHash);
+}
+
 // The longest text read: places are 32-bit numbers. A longer text is read
 // up to this length, with a warning at its end.
 inline constexpr std::size_t kMaxScriptBytes = 0xffffffffu - 1;

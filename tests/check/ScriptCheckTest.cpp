@@ -126,7 +126,7 @@ private slots:
             << QStringList{} << none;
         QTest::newRow("a brace inside a word is no brace")
             << Lines({"soldier", "{", "\tspawn{", "\t\twait 5", "\t}", "}"}) << none << none
-            << QStringList{"ai 3 error", "ai 3 error"} << QByteArray("'spawn{' is one word");
+            << QStringList{"ai 3 error"} << QByteArray("'spawn{' is one word");
         QTest::newRow("bytes above 127 between words")
             << QByteArray("\xbd// a comment after a stray byte\nplayer\xa0{\xff" "spawn\xe9{\n\t\tprint \"caf\xe9 ok\"\n}\xa0}\n")
             << none << none << QStringList{} << none;
@@ -342,14 +342,6 @@ private slots:
         const QByteArray described = velmo::test::Described(problems);
         if (velmo::test::Briefs(problems) != reports)
             qInfo().noquote() << described;
-        // The model reads a brace among an action's words as the start of an
-        // event's body; the vocabulary's checks follow the model there and
-        // call its words an unknown event and action, where the game reads
-        // them as arguments and loads.
-        QEXPECT_FAIL("a balanced '{ }' among arguments",
-                     "the vocabulary's checks follow the model's mended reading", Continue);
-        QEXPECT_FAIL("a '}' among header words, a '{' among arguments",
-                     "the vocabulary's checks follow the model's mended reading", Continue);
         QCOMPARE(velmo::test::Briefs(problems), reports);
         if (!mentions.isEmpty())
             QVERIFY2(
@@ -380,7 +372,7 @@ private slots:
             << QStringList{"ai 5 error"}
             << QByteArray("so every other character reads 'trigger' as a block's name, and for 'trigger' the game stops: unknown event: 'go'");
         QTest::newRow("extended: an event's name after a block name on the next line is one more name")
-            << Raw("a\nspawn\n{\nwait 1\n}\n}\n") << none << extended << QStringList{"ai 1 error", "ai 4 error", "ai 4 error"}
+            << Raw("a\nspawn\n{\nwait 1\n}\n}\n") << none << extended << QStringList{"ai 1 error", "ai 4 error"}
             << QByteArray("the extended game reads 'spawn' on the next line as one more name of the block");
         QTest::newRow("extended: a header's names on two lines")
             << Raw("guard_1 guard_2\nguard_3\n{\nspawn\n{\n}\n}\n") << none << extended << QStringList{} << none;
@@ -417,6 +409,9 @@ private slots:
         QTest::newRow("a '}' after an action's words: its own character reads the next event's name as an action")
             << Raw("a\n{\nspawn\n{\nwait 5 }\ndeath\n{\n}\n}\n") << none << original
             << QStringList{"ai 5 error"} << QByteArray("where the game stops for 'a' (unknown action: 'death')");
+        QTest::newRow("an unknown action where the model reads the braces the others' way")
+            << Raw("a\n{\n\tspawn { bogus }\n\ttrigger help {\n\t\twait 5\n\t}\n}\n") << none << original
+            << QStringList{"ai 3 error"} << QByteArray("where the game stops for 'a' (unknown action: 'bogus')");
         QTest::newRow("a balanced '{ }' among arguments")
             << Raw("a\n{\nspawn\n{\nprint { hello }\n}\n}\n") << none << original << QStringList{} << none;
         QTest::newRow("a '}' among header words, a '{' among arguments")
@@ -476,7 +471,7 @@ private slots:
             << Raw("a\n{\nspawn\n{\n#if g_x == 1\nwait 1\n#endif\n}\n}\n") << none << original
             << QStringList{"ai 5 error", "ai 7 error"} << QByteArray("Unknown action '#if'");
         QTest::newRow("original: a directive between blocks is a block name")
-            << Raw("#if g_x == 1\na\n{\n}\n#endif\n") << none << original << QStringList{"ai 1 error", "ai 1 error", "ai 2 error", "ai 5 error"}
+            << Raw("#if g_x == 1\na\n{\n}\n#endif\n") << none << original << QStringList{"ai 1 error", "ai 1 error", "ai 5 error"}
             << QByteArray("The original game reads the directive '#if g_x == 1' as a block header");
 
         // The limits of each dialect.
@@ -518,14 +513,6 @@ private slots:
         const QByteArray described = velmo::test::Described(problems);
         if (velmo::test::Briefs(problems) != reports)
             qInfo().noquote() << described;
-        // The model reads a brace among an action's words as the start of an
-        // event's body; the vocabulary's checks follow the model there and
-        // call its words an unknown event and action, where the game reads
-        // them as arguments and loads.
-        QEXPECT_FAIL("a balanced '{ }' among arguments",
-                     "the vocabulary's checks follow the model's mended reading", Continue);
-        QEXPECT_FAIL("a '}' among header words, a '{' among arguments",
-                     "the vocabulary's checks follow the model's mended reading", Continue);
         QCOMPARE(velmo::test::Briefs(problems), reports);
         if (!mentions.isEmpty())
             QVERIFY2(
