@@ -42,26 +42,30 @@ Figures Keys(const std::string& start, std::size_t at, const std::string& piece)
     workspace.SetText(ScriptKind::Ai, text);
     workspace.SetText(ScriptKind::Level, "");
     workspace.Check();
+    // The keys one after another, as typed, then the whole reading of the
+    // text they made: the whole reading between two keys would push the
+    // workspace's data out of the caches, which typing does not.
     std::vector<double> incremental;
-    std::vector<double> whole;
-    ScriptModel ai;
-    ScriptModel level;
     for (int key = 0; key < kKeys; ++key) {
         const std::size_t offset =
             piece.empty() ? at - std::size_t(key) - 1 : at + key * piece.size();
         const std::size_t removed = piece.empty() ? 1 : 0;
         text.replace(offset, removed, piece);
-        Clock::time_point begin = Clock::now();
+        const Clock::time_point begin = Clock::now();
         workspace.Edit(ScriptKind::Ai, offset, removed, piece);
         workspace.Check();
         incremental.push_back(MsSince(begin));
-
-        begin = Clock::now();
+    }
+    std::vector<double> whole;
+    ScriptModel ai;
+    ScriptModel level;
+    for (int run = 0; run < 5; ++run) {
+        const Clock::time_point begin = Clock::now();
         ReadScript(text, ScriptKind::Ai, ai);
         ReadScript("", ScriptKind::Level, level);
         const std::vector<ScriptProblem> problems = CheckPair(ai, level, nullptr);
         whole.push_back(MsSince(begin));
-        if (key == 0 && problems != workspace.AllProblems()) {
+        if (run == 0 && problems != workspace.AllProblems()) {
             std::fprintf(stderr, "the workspace's problems differ from a fresh check\n");
             std::exit(1);
         }
