@@ -80,6 +80,8 @@ MapViewLinks::~MapViewLinks() {
     workspace_.RemoveListener(listener_.get());
     if (sideJob_.joinable())
         sideJob_.join();
+    if (dropJob_.joinable())
+        dropJob_.join();
 }
 
 bool MapViewLinks::active() const {
@@ -201,7 +203,7 @@ void MapViewLinks::refreshProblems() {
     if (!problemsCurrent())
         return; // after the check that comes
     problemsDue_ = false;
-    rings_ = Rings{problemsRevision_, 0, 0, {}};
+    rings_ = Rings{problemsRevision_, 0, 0, {}, {}};
     ringStep();
 }
 
@@ -217,10 +219,11 @@ void MapViewLinks::ringStep() {
     const std::vector<ScriptProblem>& problems =
         workspace_.Problems(rings_.file == 0 ? ScriptKind::Ai : ScriptKind::Level);
     const std::size_t end = std::min(problems.size(), rings_.next + kPart);
-    if (rings_.next < end)
-        JoinEntityProblems(
-            rings_.found,
-            ProblemsByEntity(std::span(problems).subspan(rings_.next, end - rings_.next), map));
+    if (rings_.next < end) {
+        const auto part = std::span(problems).subspan(rings_.next, end - rings_.next);
+        JoinEntityProblems(rings_.found, ProblemsByEntity(part, map));
+        rings_.names.Add(rings_.file == 0 ? ScriptKind::Ai : ScriptKind::Level, part);
+    }
     rings_.next = end;
     if (end == problems.size()) {
         ++rings_.file;
@@ -230,24 +233,20 @@ void MapViewLinks::ringStep() {
         ringTimer_.start();
         return;
     }
-    pane_.view()->setProblems(rings_.found);
+    pane_.view()->setProblems(std::move(rings_.found));
+    rings_.names.Finish();
+    checkerNames_ = std::move(rings_.names);
+    checkerRevision_ = rings_.revision;
     updateExtras();
     showTimer_.start();
 }
 
 void MapViewLinks::updateExtras() {
     // The checker's own verdicts on names join the side list.
+    // Those of problems that are still being taken come when they are in.
     extras_.clear();
-    if (!problemsCurrent())
-        return;
-    for (const ScriptKind file : {ScriptKind::Ai, ScriptKind::Level})
-        for (MissingName& missing : MissingFromProblems(workspace_.Problems(file), walked_.missing))
-            extras_.push_back(std::move(missing));
-    std::stable_sort(extras_.begin(), extras_.end(),
-                     [](const MissingName& x, const MissingName& y) {
-                         return x.first.file != y.first.file ? x.first.file < y.first.file
-                                                             : x.first.offset < y.first.offset;
-                     });
+    if (problemsCurrent() && checkerRevision_ == problemsRevision_)
+        extras_ = checkerNames_.Besides(listed_);
 }
 
 void MapViewLinks::textsChanged() {
@@ -260,6 +259,7 @@ void MapViewLinks::mapChanged() {
     lit_.reset();
     route_ = Route();
     walked_ = SideLists();
+    listed_.clear();
     extras_.clear();
     rows_.clear();
     ++sideToken_;
@@ -303,19 +303,30 @@ void MapViewLinks::startSideLists() {
             const ScriptModel levelModel = ReadScript(level, ScriptKind::Level, dialect);
             lists = CollectSideLists({aiModel, levelModel}, dialect, map->entities, map->Names());
         }
+        MissingNameSet listed = NamesOf(lists.missing);
         QMetaObject::invokeMethod(
             this,
-            [this, token, lists = std::move(lists)]() mutable {
-                sideListsArrived(token, std::move(lists));
+            [this, token, lists = std::move(lists), listed = std::move(listed)]() mutable {
+                sideListsArrived(token, std::move(lists), std::move(listed));
             },
             Qt::QueuedConnection);
     });
 }
 
-void MapViewLinks::sideListsArrived(unsigned token, SideLists lists) {
+void MapViewLinks::sideListsArrived(unsigned token, SideLists lists, MissingNameSet listed) {
     sideJob_.join();
     if (token == sideToken_) {
-        walked_ = std::move(lists);
+        std::swap(walked_, lists);
+        std::swap(listed_, listed);
+    }
+    // Tens of thousands of names are freed on a thread, not here.
+    if (dropJob_.joinable())
+        dropJob_.join();
+    dropJob_ = std::thread([lists = std::move(lists), listed = std::move(listed)]() mutable {
+        const SideLists droppedLists = std::move(lists);
+        const MissingNameSet droppedNames = std::move(listed);
+    });
+    if (token == sideToken_) {
         updateExtras();
         showSideLists();
     }

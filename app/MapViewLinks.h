@@ -76,7 +76,7 @@ private:
     void mapChanged();
     void paneShown();
     void startSideLists();
-    void sideListsArrived(unsigned token, SideLists lists);
+    void sideListsArrived(unsigned token, SideLists lists, MissingNameSet listed);
     void showSideLists();
 
     TForm1& window_;
@@ -94,11 +94,13 @@ private:
     // What the side lists were made of, and whether they are older than
     // the texts, the map or the problems.
     SideLists walked_;
+    MissingNameSet listed_;           // the names of walked_.missing
     std::vector<MissingName> extras_; // the checker's, besides walked_
     std::vector<MissingName> rows_;   // the rows shown of the names
     bool sideDue_ = true;
     unsigned sideToken_ = 0;
     std::thread sideJob_;
+    std::thread dropJob_; // frees lists that were replaced
     bool problemsDue_ = true;
     // Grows when the problems or the map change.
     std::uint64_t problemsRevision_ = 0;
@@ -107,8 +109,12 @@ private:
         int file = 0;
         std::size_t next = 0;
         std::vector<EntityProblem> found;
+        ProblemMissingNames names;
     };
     Rings rings_;
+    // The checker's verdicts on names, of the problems of this revision.
+    ProblemMissingNames checkerNames_;
+    std::uint64_t checkerRevision_ = 0;
     QTimer ringTimer_;
     QTimer showTimer_;
 };

@@ -82,6 +82,23 @@ std::optional<std::uint8_t> MissingNameCode(std::string_view code) {
     return std::nullopt;
 }
 
+// The name spaces a problem says the map lacks its last name in, for the
+// problems that say so.
+std::optional<std::uint8_t> MissingSpacesOf(const ScriptProblem& problem) {
+    if (problem.names.empty() || problem.names.back().empty())
+        return std::nullopt;
+    return MissingNameCode(problem.Code());
+}
+
+MissingName MissingOfProblem(const ScriptProblem& problem, std::uint8_t nameSpaces) {
+    return {problem.names.back(),
+            nameSpaces,
+            false,
+            {problem.file, std::uint32_t(problem.offset), std::uint32_t(problem.length),
+             problem.line, problem.column},
+            1};
+}
+
 } // namespace
 
 std::optional<std::size_t> EntityNamed(const EntityIndex& map, std::uint8_t nameSpaces,
@@ -406,29 +423,51 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
 std::vector<MissingName> MissingFromProblems(std::span<const ScriptProblem> problems,
                                              const std::vector<MissingName>& listed) {
     std::vector<MissingName> found;
-    std::unordered_set<std::uint64_t> names;
+    MissingNameSet names;
     bool filled = false;
     for (const ScriptProblem& problem : problems) {
-        const std::optional<std::uint8_t> spaces = MissingNameCode(problem.Code());
-        if (!spaces || problem.names.empty() || problem.names.back().empty())
+        const std::optional<std::uint8_t> spaces = MissingSpacesOf(problem);
+        if (!spaces)
             continue;
         // The names listed, once a problem needs them.
         if (!filled) {
             filled = true;
-            for (const MissingName& missing : listed)
-                names.insert(NameHash(missing.name));
+            names = NamesOf(listed);
         }
-        const std::string& name = problem.names.back();
-        if (!names.insert(NameHash(name)).second)
-            continue;
-        found.push_back({name,
-                         *spaces,
-                         false,
-                         {problem.file, std::uint32_t(problem.offset),
-                          std::uint32_t(problem.length), problem.line, problem.column},
-                         1});
+        if (names.insert(NameHash(problem.names.back())).second)
+            found.push_back(MissingOfProblem(problem, *spaces));
     }
     return found;
+}
+
+MissingNameSet NamesOf(const std::vector<MissingName>& listed) {
+    MissingNameSet names;
+    names.reserve(listed.size());
+    for (const MissingName& missing : listed)
+        names.insert(NameHash(missing.name));
+    return names;
+}
+
+void ProblemMissingNames::Add(ScriptKind file, std::span<const ScriptProblem> part) {
+    MissingNameSet& seen = seen_[file == ScriptKind::Ai ? 0 : 1];
+    for (const ScriptProblem& problem : part)
+        if (const std::optional<std::uint8_t> spaces = MissingSpacesOf(problem))
+            if (seen.insert(NameHash(problem.names.back())).second)
+                found_.push_back(MissingOfProblem(problem, *spaces));
+}
+
+void ProblemMissingNames::Finish() {
+    std::stable_sort(found_.begin(), found_.end(), [](const MissingName& a, const MissingName& b) {
+        return PlaceBefore(a.first, b.first);
+    });
+}
+
+std::vector<MissingName> ProblemMissingNames::Besides(const MissingNameSet& listed) const {
+    std::vector<MissingName> besides;
+    for (const MissingName& missing : found_)
+        if (!listed.count(NameHash(missing.name)))
+            besides.push_back(missing);
+    return besides;
 }
 
 std::string NameSpacesText(std::uint8_t nameSpaces) {

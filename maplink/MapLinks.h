@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace velmo {
@@ -109,6 +110,30 @@ SideLists CollectSideLists(PairModels pair, Dialect dialect, const EntityIndex& 
 // its first problem's place, in the problems' order.
 std::vector<MissingName> MissingFromProblems(std::span<const ScriptProblem> problems,
                                              const std::vector<MissingName>& listed);
+
+// The names of a side list of missing names, by their hashes: made with
+// the list, off the window's thread, to set other names against it.
+using MissingNameSet = std::unordered_set<std::uint64_t>;
+MissingNameSet NamesOf(const std::vector<MissingName>& listed);
+
+// MissingFromProblems of each file's problems, gathered a part at a time
+// (many problems never hold the window up) and then set cheaply against side
+// lists that change more often than the problems do.
+class ProblemMissingNames {
+public:
+    // The next part of `file`'s problems (each file's parts in order).
+    void Add(ScriptKind file, std::span<const ScriptProblem> part);
+    // Once every part is in: sorts the names by their place.
+    void Finish();
+    // The names of the problems that `listed` does not hold: for each file,
+    // MissingFromProblems(its problems, the listed names), AI script first
+    // and by place.
+    std::vector<MissingName> Besides(const MissingNameSet& listed) const;
+
+private:
+    std::vector<MissingName> found_;
+    MissingNameSet seen_[2]; // by file
+};
 
 // The name spaces in words: "ai_marker", "targetname or ainame".
 std::string NameSpacesText(std::uint8_t nameSpaces);

@@ -476,14 +476,37 @@ void MapView::paintOverlays(QPainter& painter) {
     for (const EntityProblem& problem : overlays_.problems)
         if (problem.entity < severities.size())
             severities[problem.entity] = std::max(severities[problem.entity], problem.severity);
+    // Thousands of antialiased strokes would hold the window up for tens of
+    // milliseconds: each ring is drawn once per colour, size and eighth of a
+    // pixel where it falls, and copied to its marks wherever the painter only
+    // moves and scales.
+    const QTransform device = painter.deviceTransform();
+    const bool stamp =
+        device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0;
     for (const std::uint32_t m : drawing().marks) {
         const Mark& mark = marks[m];
         if (mark.entity >= severities.size() || severities[mark.entity] == MarkSeverity::None)
             continue;
-        painter.setPen(QPen(Rgb(MapStyle::Problem(severities[mark.entity])), 1.5));
-        painter.setBrush(Qt::NoBrush);
         const double r = MapStyle::Radius(mark.kind) * MarkSize(transform_.scale) + 3;
-        painter.drawEllipse(Screen(mark), r, r);
+        if (!stamp) {
+            painter.setPen(QPen(Rgb(MapStyle::Problem(severities[mark.entity])), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(Screen(mark), r, r);
+            continue;
+        }
+        const double scale = device.m11();
+        const QPointF at = device.map(Screen(mark));
+        double x = std::floor(at.x()), y = std::floor(at.y());
+        const int eighthX = int(std::lround((at.x() - x) * 8));
+        const int eighthY = int(std::lround((at.y() - y) * 8));
+        const QImage& ring =
+            ringImage(severities[mark.entity], r * scale, 1.5 * scale, eighthX % 8, eighthY % 8);
+        x += eighthX / 8 - ring.width() / 2;
+        y += eighthY / 8 - ring.height() / 2;
+        // Back to the painter's coordinates, on whole device pixels.
+        painter.drawImage(QRectF(device.inverted().map(QPointF(x, y)),
+                                 QSizeF(ring.width() / scale, ring.height() / scale)),
+                          ring);
     }
     // The route: numbered arrows from the character to each marker in turn.
     if (overlays_.route.character) {
@@ -545,6 +568,26 @@ void MapView::paintOverlays(QPainter& painter) {
         painter.drawEllipse(*at, 10, 10);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+const QImage& MapView::ringImage(MarkSeverity severity, double radius, double penWidth, int eighthX,
+                                 int eighthY) {
+    const auto key = std::tuple(int(severity), radius, penWidth, eighthX, eighthY);
+    if (const auto found = rings_.find(key); found != rings_.end())
+        return found->second;
+    // Those of other zoom levels go.
+    if (rings_.size() >= 1024)
+        rings_.clear();
+    const int half = int(std::ceil(radius + penWidth / 2)) + 2;
+    QImage image(2 * half, 2 * half, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(Rgb(MapStyle::Problem(severity)), penWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(half + eighthX / 8.0, half + eighthY / 8.0), radius, radius);
+    painter.end();
+    return rings_.emplace(key, std::move(image)).first->second;
 }
 
 void MapView::paintEvent(QPaintEvent*) {
@@ -910,8 +953,8 @@ void MapView::clearRoute() {
     update();
 }
 
-void MapView::setProblems(const std::vector<EntityProblem>& problems) {
-    overlays_.problems = problems;
+void MapView::setProblems(std::vector<EntityProblem> problems) {
+    overlays_.problems = std::move(problems);
     update();
 }
 

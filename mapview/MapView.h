@@ -99,7 +99,7 @@ public slots:
     void showRoute(const velmo::Route& route);
     void clearRoute();
     // The checker's problems, as rings on their entities' marks.
-    void setProblems(const std::vector<velmo::EntityProblem>& problems);
+    void setProblems(std::vector<velmo::EntityProblem> problems);
 
 signals:
     void markClicked(std::size_t entity);
@@ -128,6 +128,11 @@ private:
     // slice): the tiles kept are dropped.
     void pictureChanged();
     void paintOverlays(QPainter& painter);
+    // A problem's ring in the severity's colour, in device pixels: its
+    // centre `eighthX`, `eighthY` eighths of a pixel right of and below the
+    // image's middle.
+    const QImage& ringImage(MarkSeverity severity, double radius, double penWidth, int eighthX,
+                            int eighthY);
     QPointF Screen(const Mark& mark) const;
 
     // The picture of the grid, the outlines and the marks is kept in tiles
@@ -198,6 +203,8 @@ private:
     bool drawingValid_ = false;
     std::map<TileId, Tile> tiles_;
     std::vector<QImage> spares_;
+    // The rings of problems, drawn once and copied to each mark.
+    std::map<std::tuple<int, double, double, int, int>, QImage> rings_;
     std::vector<Level> levels_;
     unsigned nextLevel_ = 0;
     unsigned generation_ = 0; // grows with every pictureChanged()

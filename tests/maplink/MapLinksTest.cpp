@@ -339,6 +339,65 @@ private slots:
         }
         QCOMPARE(whole.size(), std::size_t(3));
     }
+
+    // The checker's missing names gathered a part at a time and set against
+    // a side list give what MissingFromProblems gives of each file's whole
+    // problems, AI script first and by place.
+    void missingNamesByParts_data() {
+        QTest::addColumn<int>("part");
+        QTest::newRow("a problem at a time") << 1;
+        QTest::newRow("two at a time") << 2;
+        QTest::newRow("all at once") << 100;
+    }
+    void missingNamesByParts() {
+        QFETCH(int, part);
+        const auto problem = [](ScriptKind file, std::size_t offset, std::string name,
+                                velmo::ProblemKind kind = velmo::ProblemKind::Condition) {
+            velmo::ScriptProblem made;
+            made.kind = kind;
+            made.stop = velmo::StopCode::UnknownName;
+            made.file = file;
+            made.offset = offset;
+            made.line = std::uint32_t(offset);
+            made.names = {std::move(name)};
+            return made;
+        };
+        // Out of place order, a name again, a listed name, a problem of
+        // another kind, the same name in both files.
+        const std::vector<velmo::ScriptProblem> ai = {
+            problem(ScriptKind::Ai, 40, "ghost"), problem(ScriptKind::Ai, 10, "wraith"),
+            problem(ScriptKind::Ai, 50, "ghost"), problem(ScriptKind::Ai, 20, "listed"),
+            problem(ScriptKind::Ai, 30, "other", velmo::ProblemKind::UnclosedBlock)};
+        const std::vector<velmo::ScriptProblem> level = {problem(ScriptKind::Level, 5, "ghost"),
+                                                         problem(ScriptKind::Level, 1, "shade")};
+        std::vector<velmo::MissingName> listed(1);
+        listed[0].name = "LISTED";
+        velmo::ProblemMissingNames names;
+        for (const auto* problems : {&ai, &level})
+            for (std::size_t first = 0; first < problems->size(); first += std::size_t(part))
+                names.Add(problems->front().file,
+                          std::span(*problems).subspan(
+                              first, std::min(std::size_t(part), problems->size() - first)));
+        names.Finish();
+        QStringList found;
+        for (const velmo::MissingName& missing : names.Besides(velmo::NamesOf(listed)))
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(missing.first.file == ScriptKind::Ai ? "ai" : "level")
+                         .arg(missing.first.offset)
+                         .arg(QString::fromStdString(missing.name));
+        QStringList whole;
+        for (const auto* problems : {&ai, &level})
+            for (const velmo::MissingName& missing : velmo::MissingFromProblems(*problems, listed))
+                whole << QStringLiteral("%1 %2 %3")
+                             .arg(missing.first.file == ScriptKind::Ai ? "ai" : "level")
+                             .arg(missing.first.offset)
+                             .arg(QString::fromStdString(missing.name));
+        QCOMPARE(found,
+                 (QStringList{"ai 10 wraith", "ai 40 ghost", "level 1 shade", "level 5 ghost"}));
+        whole.sort();
+        found.sort();
+        QCOMPARE(found, whole);
+    }
 };
 
 QTEST_APPLESS_MAIN(MapLinksTest)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -320,6 +321,59 @@ private slots:
         Wheel(view, QPoint(300, 100), -120);
         view->repaint();
         QCOMPARE(view->standInFrames(), before);
+    }
+
+    // The rings of problems are copied to the marks from images drawn once:
+    // they stand where rings stroked around each mark stand, in their
+    // severity's colour, whole, between whole pixels too.
+    void problemRings() {
+        Fixture fixture(ManyMarkers(450));
+        QVERIFY(fixture.waitForGeometry());
+        MapView* view = fixture.view();
+        QTRY_VERIFY(!view->paintingTiles());
+        ViewOptions options = view->options();
+        options.labels = false;
+        view->setOptions(options);
+        // Zoomed in about a place off the whole pixels: the marks fall
+        // between them.
+        Wheel(view, QPoint(203, 177), 120);
+        const QImage plain = view->renderImage();
+        std::vector<EntityProblem> problems;
+        for (std::size_t entity = 1; entity < 456; entity += 3)
+            problems.push_back(
+                {entity, entity % 2 ? MarkSeverity::Error : MarkSeverity::Warning, 1, "odd"});
+        view->setProblems(problems);
+        const QImage ringed = view->renderImage();
+        QImage stroked = plain;
+        {
+            QPainter painter(&stroked);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setBrush(Qt::NoBrush);
+            const MapScene& scene = *view->scene();
+            for (const std::uint32_t m : view->drawing().marks) {
+                const Mark& mark = scene.Marks()[m];
+                if (mark.entity % 3 != 1 || mark.entity >= 456)
+                    continue;
+                const std::uint32_t rgb = MapStyle::Problem(
+                    mark.entity % 2 ? MarkSeverity::Error : MarkSeverity::Warning);
+                painter.setPen(
+                    QPen(QColor(int(rgb >> 16), int(rgb >> 8) & 0xff, int(rgb) & 0xff), 1.5));
+                const double r =
+                    MapStyle::Radius(mark.kind) * MarkSize(view->transform().scale) + 3;
+                painter.drawEllipse(*view->markPosition(mark.entity), r, r);
+            }
+        }
+        int changed = 0, worst = 0;
+        for (int y = 0; y < ringed.height(); ++y)
+            for (int x = 0; x < ringed.width(); ++x) {
+                const QRgb a = ringed.pixel(x, y), b = stroked.pixel(x, y);
+                changed += a != plain.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY(changed > 1000);
+        // Within an eighth of a pixel: the edges' shades differ a little.
+        QVERIFY2(worst <= 32, qPrintable(QString::number(worst)));
     }
 
     // A map that goes away mid-reading, and a broken one, end cleanly.
