@@ -71,7 +71,10 @@ long ProblemMarks::textLength() const {
 }
 
 std::pair<long, long> ProblemMarks::rangeOf(const ScriptProblem& problem) const {
-    const long length = textLength();
+    return RangeIn(problem, textLength());
+}
+
+std::pair<long, long> ProblemMarks::RangeIn(const ScriptProblem& problem, long length) {
     long first = std::min(long(problem.offset), length);
     long last = std::min(first + long(std::max<std::size_t>(problem.length, 1)), length);
     if (first == last && first > 0)
@@ -83,9 +86,11 @@ void ProblemMarks::show(std::vector<ScriptProblem> problems) {
     problems_ = std::move(problems);
     if (!editor_)
         return;
+    // The text's length asked once, not per problem.
+    const long length = textLength();
     for (const Severity severity : {Severity::Error, Severity::Warning}) {
-        showSquiggles(severity);
-        showLineMarks(severity);
+        showSquiggles(severity, length);
+        showLineMarks(severity, length);
     }
 }
 
@@ -106,12 +111,12 @@ std::vector<std::pair<long, long>> ProblemMarks::squiggles(Severity severity) co
     return runs;
 }
 
-void ProblemMarks::showSquiggles(Severity severity) {
+void ProblemMarks::showSquiggles(Severity severity, long length) {
     std::vector<Range> wanted;
     for (const ScriptProblem& problem : problems_) {
         if (problem.severity != severity)
             continue;
-        const Range range = rangeOf(problem);
+        const Range range = RangeIn(problem, length);
         if (range.first < range.second)
             wanted.push_back(range);
     }
@@ -140,12 +145,12 @@ std::vector<int> ProblemMarks::markedLines(Severity severity) const {
     return lines;
 }
 
-void ProblemMarks::showLineMarks(Severity severity) {
+void ProblemMarks::showLineMarks(Severity severity, long length) {
     std::vector<int> wanted;
     for (const ScriptProblem& problem : problems_)
         if (problem.severity == severity)
-            wanted.push_back(
-                int(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, rangeOf(problem).first)));
+            wanted.push_back(int(
+                editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, RangeIn(problem, length).first)));
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     const std::vector<int> shown = markedLines(severity);
@@ -164,8 +169,9 @@ void ProblemMarks::showLineMarks(Severity severity) {
 
 std::vector<const ScriptProblem*> ProblemMarks::problemsAt(long position) const {
     std::vector<const ScriptProblem*> found;
+    const long length = textLength();
     for (const ScriptProblem& problem : problems_) {
-        const Range range = rangeOf(problem);
+        const Range range = RangeIn(problem, length);
         if (position >= range.first && position < range.second)
             found.push_back(&problem);
     }

@@ -61,9 +61,11 @@ public:
     static QColor LineColour(Severity severity);
 
 private:
-    void showSquiggles(Severity severity);
-    void showLineMarks(Severity severity);
+    void showSquiggles(Severity severity, long length);
+    void showLineMarks(Severity severity, long length);
     long textLength() const;
+    // The range of `problem` in a text of `length` bytes.
+    static std::pair<long, long> RangeIn(const ScriptProblem& problem, long length);
 
     QPointer<ScriptEditor> editor_;
     std::vector<ScriptProblem> problems_;
