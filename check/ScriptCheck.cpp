@@ -539,10 +539,9 @@ private:
     }
 
     // An unknown name where an action or event stands stops the level from
-    // loading.
-    // Returns false where the game may read the word otherwise than the
-    // model (VocabularyReads): then the game's reading tells where it stops,
-    // and an event's actions are not checked either.
+    // loading. Returns false where the game may read the word otherwise than
+    // the model (VocabularyReads): then the game's reading tells where it
+    // stops, and an event's actions are not checked either.
     bool UnknownWord(std::uint32_t word, bool action) {
         if (!VocabularyReads(model_, block_, word))
             return false;
