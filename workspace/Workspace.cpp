@@ -494,15 +494,7 @@ void Workspace::Check() {
     // Texts set whole are read anew, two large ones on two threads.
     File* const whole[2] = {files_[0]->readWhole ? files_[0].get() : nullptr,
                             files_[1]->readWhole ? files_[1].get() : nullptr};
-    const bool large =
-        whole[0] && whole[1] && whole[0]->text.size() + whole[1]->text.size() > 64 * 1024;
-    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
-        File* file = whole[f];
-        if (file == nullptr)
-            return;
-        ReadScript(file->text, file->kind, dialect_, file->model);
-        file->CountFeatures(0, std::uint32_t(file->features.size()), file->SegmentCount());
-    });
+    ReadWhole(whole);
     for (const auto& owned : files_) {
         File& file = *owned;
         if (file.readWhole) {
@@ -552,12 +544,8 @@ void Workspace::Check() {
     const Dialect dialect = DialectNow();
     if (dialect != dialect_) {
         dialect_ = dialect;
-        const bool big = files_[0]->text.size() + files_[1]->text.size() > 64 * 1024;
-        RunTasks(2, big ? 2 : 1, [&](std::size_t f) {
-            File& file = *files_[f];
-            ReadScript(file.text, file.kind, dialect_, file.model);
-            file.CountFeatures(0, std::uint32_t(file.features.size()), file.SegmentCount());
-        });
+        File* const both[2] = {files_[0].get(), files_[1].get()};
+        ReadWhole(both);
         checkAll_ = true;
     }
     if (checkAll_) {
@@ -607,6 +595,18 @@ bool Workspace::SameBlocks(const File& file, const Read& read,
             return false;
     }
     return true;
+}
+
+void Workspace::ReadWhole(File* const files[2]) {
+    const bool large =
+        files[0] && files[1] && files[0]->text.size() + files[1]->text.size() > 64 * 1024;
+    RunTasks(2, large ? 2 : 1, [&](std::size_t f) {
+        File* file = files[f];
+        if (file == nullptr)
+            return;
+        ReadScript(file->text, file->kind, dialect_, file->model);
+        file->CountFeatures(0, std::uint32_t(file->features.size()), file->SegmentCount());
+    });
 }
 
 void Workspace::CheckAll() {

@@ -175,6 +175,9 @@ private:
         std::size_t oldEnd = 0;
     };
     void CheckAll();
+    // Reads the files given (null for none) whole in the pair's dialect,
+    // two large ones on two threads.
+    void ReadWhole(File* const files[2]);
     // Whether what `read` read again has the blocks it had (`removedNames`,
     // where they were), with the same names and `trigger` events; `added`
     // blocks stand there now.
